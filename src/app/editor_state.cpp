@@ -1,0 +1,5 @@
+#include "app/editor_state.h"
+
+EditorState editor;
+
+void reset_editor_state() { editor = EditorState{}; }

@@ -1,0 +1,4 @@
+#pragma once
+
+// Runs until the EXIT button has been clicked.
+void main_loop();

@@ -1,0 +1,12 @@
+#pragma once
+// The program's entry, its ends, and the critical-error handler.
+
+// The whole run, from the command line to the exit code.
+int run_program(int argc, char** argv);
+// The one exit taken when a heap block cannot be had. Never returns.
+[[noreturn]] void fatal_memory_exit();
+// The normal end, as the EXIT button gives it (also for a closed window,
+// SIGINT and SIGTERM). Never returns.
+[[noreturn]] void end_program_normally();
+// Records the failing drive of a disk error; the failing call simply fails.
+void on_critical_error(int error_code, unsigned device_word);

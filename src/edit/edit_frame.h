@@ -1,0 +1,34 @@
+#pragma once
+// What every editing operation shares: the marked part as a sample range,
+// the scope toggles, the pass shapes over "daten.tmp", and padding.
+
+#include <cstdint>
+#include <functional>
+
+// Sample under screen column x: trunc(x * view_step + view_start) in double
+// precision with the single-precision view_step.
+uint32_t mark_sample(int column);
+
+struct SampleRange {
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint32_t length() const { return end - start; }
+};
+
+// [m1, m2) of the two marks.
+SampleRange marked_part();
+// [0, sample_count) when the toggle is 1, else the marked part.
+SampleRange scope_range(uint8_t whole_toggle);
+
+using BlockChange = std::function<void(uint8_t* samples, uint32_t count)>;
+// In-place pass over [start, start + length): blocks of block_size samples
+// are read, changed and written back over themselves.
+void in_place_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t block_size,
+                   const BlockChange& change);
+
+// Append k samples of silence and a new terminator, then seal.
+void pad_with_silence(uint32_t k);
+
+// The end of a rebuild pass: the complete new file takes the place of
+// "daten.tmp" by one rename over it, and is sealed.
+void replace_work_area(const char* new_file);

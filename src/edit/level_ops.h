@@ -1,0 +1,10 @@
+#pragma once
+// Louder, softer, fades, the noise filter and silence: in-place passes that
+// keep the length of the work area.
+
+void volume_up();
+void volume_down();
+void noise_filter();
+void silence_part();
+void fade_in();
+void fade_out();

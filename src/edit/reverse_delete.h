@@ -1,0 +1,4 @@
+#pragma once
+
+void reverse_samples();
+void delete_part();

@@ -1,0 +1,19 @@
+#pragma once
+// Disk services: free space of the current directory's file system and file
+// lengths. File access itself is C stdio with the modes the program names.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Free bytes where the current directory lies (available blocks times
+// fragment size), saturated at 4,294,967,295 so that it never wraps.
+uint32_t free_disk_space();
+// Tests: report this value instead of the real free space; nullopt ends it.
+void set_free_disk_space_for_tests(std::optional<uint32_t> bytes);
+// Length of a file in bytes, or -1 when it cannot be opened.
+int64_t file_length(const std::string& path);
+// Delete a file; a missing file is not an error.
+void delete_file(const std::string& path);
+// Replace target by source in one step (POSIX rename).
+bool rename_file(const std::string& source, const std::string& target);

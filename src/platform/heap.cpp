@@ -1,0 +1,33 @@
+#include "platform/heap.h"
+
+#include <algorithm>
+#include <new>
+#include <unistd.h>
+
+#include "app/startup.h"
+
+namespace {
+int fail_countdown = 0;
+long requests_made = 0;
+}  // namespace
+
+HeapBlock take_block(std::size_t bytes) {
+    ++requests_made;
+    if (fail_countdown > 0 && --fail_countdown == 0) fatal_memory_exit();
+    uint8_t* block = new (std::nothrow) uint8_t[bytes]();
+    if (block == nullptr) fatal_memory_exit();
+    return HeapBlock(block);
+}
+
+unsigned free_heap_bytes() {
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0) return 0;
+    const unsigned long long available =
+        static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size);
+    return static_cast<unsigned>(std::min<unsigned long long>(available, 65535ULL));
+}
+
+void fail_block_request(int n) { fail_countdown = n; }
+
+long block_requests_made() { return requests_made; }

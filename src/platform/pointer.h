@@ -1,0 +1,43 @@
+#pragma once
+// The pointer services over the window's mouse: reset, counted hide and show,
+// poll, and the count of left presses. Every loop that waits for the pointer
+// polls here, and each poll brings the window up to date.
+
+#include <vector>
+
+inline constexpr int left_button = 1;
+inline constexpr int right_button = 2;
+
+struct PointerPoll {
+    int buttons = 0;  // bit value 1 left, 2 right
+    int x = 0;        // logical 0..639
+    int y = 0;        // logical 0..479
+};
+
+struct LeftPresses {
+    int count = 0;
+    int x = 0;
+    int y = 0;
+};
+
+// Non-zero when a mouse is there.
+int pointer_reset();
+void hide_pointer();
+void show_pointer();
+bool pointer_visible();
+// One poll. A button that went down since the previous poll is reported down
+// even when it is already up again. A poll that finds a button down lasts
+// 50 us; one that finds none may wait up to 10 ms for input. When the user
+// has asked to end the program (window closed, SIGINT, SIGTERM) the poll runs
+// the quit handler instead of returning.
+PointerPoll poll_pointer();
+// Left presses since the last call, and where the last one was.
+LeftPresses left_presses();
+
+// Tests: the polls are taken from this list in order; when it runs out, the
+// program is asked to end as if the window had been closed.
+void use_scripted_pointer(std::vector<PointerPoll> polls);
+// Tests: how many scripted polls are left.
+int scripted_polls_left();
+// Tests: pointer_reset answers 0 while this is false.
+void set_mouse_present(bool present);

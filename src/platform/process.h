@@ -1,0 +1,19 @@
+#pragma once
+// The process side of the program's ends: console messages, the key wait and
+// the exit code.
+
+#include <string_view>
+
+// A console message in code page 437 bytes, written to standard error as UTF-8.
+void console_message(std::string_view cp437_text);
+// Wait for one line when standard input is a terminal; otherwise go on at once.
+void wait_for_key();
+// End the process with this code.
+[[noreturn]] void end_process(int code);
+
+// Tests: end_process throws ProcessEnded instead of ending the process, so a
+// whole run of the program can be driven inside a test.
+struct ProcessEnded {
+    int code;
+};
+void throw_on_process_end(bool enabled);

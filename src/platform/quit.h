@@ -1,0 +1,15 @@
+#pragma once
+// A request to end the program from outside: the window closed, SIGINT or
+// SIGTERM, or a scripted pointer that ran out. It is acted on at the next
+// pointer poll, which calls the quit handler.
+
+using QuitHandler = void (*)();
+
+void install_quit_signals();
+void request_quit();
+bool quit_requested();
+void clear_quit_request();
+void set_quit_handler(QuitHandler handler);
+// Called by the poll when a quit is pending; runs the handler (which ends the
+// program) or, without one, ends the process with code 0.
+void run_quit_handler();

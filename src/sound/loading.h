@@ -1,0 +1,15 @@
+#pragma once
+// From a chosen voice file to the work area, and from the work area or a
+// buffer to a play file.
+
+#include <cstdint>
+
+// The loading flow on editor.file_path: measure, free-space test, check,
+// growth limit, load. Sets message_code 2, 4, 3 or 5 on a refusal and
+// returns false; true when the file has become the work area.
+bool run_loading_flow();
+// Turn the file at editor.file_path into "kopf.tmp" and "daten.tmp".
+void load_voice_file();
+// Write "14041212.tmp": samples [start, end) of the work area (buffer 0) or
+// the whole of buffer buffer_number (start 0, end replaced by its length).
+void build_play_file(uint32_t start, uint32_t end, int buffer_number);

@@ -1,0 +1,7 @@
+#pragma once
+
+// Record from the card into buffer record_buffer until the right button or
+// the free space ends it.
+void record_into_buffer();
+// Create the file and let the driver record into it until the recording ends.
+void record_to_file(const char* name);

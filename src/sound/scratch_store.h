@@ -1,0 +1,61 @@
+#pragma once
+// The scratch files in the current directory, the byte layout of the work
+// area, and the shared operations on them.
+//
+// "daten.tmp" (the work area):
+//   0   26 bytes  VoiceHeader, the same bytes as "kopf.tmp"
+//   26  1 byte    block type 1 (sound data)
+//   27  3 bytes   block length = N + 2
+//   30  1 byte    time constant
+//   31  1 byte    pack = 0
+//   32  N bytes   the samples
+//   32+N 1 byte   terminator 0
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+inline constexpr const char* work_area_file = "daten.tmp";
+inline constexpr const char* header_file = "kopf.tmp";
+inline constexpr const char* play_file_name = "14041212.tmp";
+inline constexpr const char* pass_file = "netad.tmp";
+inline constexpr const char* rebuild_file = "2616.tmp";
+inline constexpr const char* recording_file = "2616.voc";
+inline constexpr const char* unused_scratch_file = "kelpa.tmp";
+
+inline constexpr uint32_t work_area_data_offset = 32;  // first sample
+inline constexpr uint32_t work_area_overhead = 33;     // header, block header, terminator
+inline constexpr uint32_t work_area_length_offset = 27;
+inline constexpr uint32_t work_area_time_constant_offset = 30;
+inline constexpr uint32_t stream_block = 40000;
+
+// The block length field has three bytes: a work area of more samples than
+// this cannot be sealed. Every operation that grows the work area is refused
+// before it writes when it would pass this.
+inline constexpr uint32_t max_work_area_samples = 0xFFFFFF - 2;
+
+// "%03d.tmp" of a buffer number.
+std::string buffer_file_name(int number);
+// A buffer exists when its file opens for reading.
+bool buffer_exists(int number);
+
+// The free-space rule: true when free_disk_space() is strictly greater than
+// the bytes to be written plus the margin; otherwise message_code 2.
+bool enough_free_space(uint64_t bound);
+// The growth limit: true when new_sample_count fits a work area; otherwise
+// message_code 5.
+bool growth_allowed(uint64_t new_sample_count);
+
+// After a file that is or becomes the work area reached its final size S:
+// length field = S - 31, sample_count = S - 33.
+void seal_work_area(const char* name);
+
+// Copy count bytes from the source's position to the target's, through block
+// in pieces of piece bytes and a last piece with the remainder.
+void copy_bytes(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* block,
+                uint32_t piece = stream_block);
+
+// Clean-up at start-up and at the normal end.
+void delete_scratch_files();
+// Clean-up at the fatal memory exit: every "%03d.tmp" from 000 to 999 first.
+void delete_scratch_files_fatal();
