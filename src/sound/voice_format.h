@@ -15,12 +15,33 @@ struct VoiceHeader {
 
 enum class VoiceCheckResult { ok, not_voice_file, packed };
 
+// One block as the walk reads it: its type, its length field, its fixed body
+// fields, and the size of the rest of its body.
+struct VoiceBlock {
+    uint8_t type = 0;           // 0 terminator, 1 sound data, 2 continuation, 3 silence, ...
+    uint32_t length = 0;        // body bytes after the 3-byte length field
+    uint8_t time_constant = 0;  // types 1 and 3
+    uint8_t pack = 0;           // type 1
+    uint16_t period = 0;        // type 3
+    uint32_t data_length = 0;   // rest of the body after the fixed fields
+};
+
+// Read the next block's type, length and fixed fields, leaving the file at
+// the rest of its body. False where the walk ends: the terminator, a type
+// above 7, or the end of the file. A body cut short by the end of the file
+// gets the data_length the file still holds.
+bool read_voice_block(std::FILE* file, VoiceBlock& block);
+
 // ok only for a file with the signature, at least one plain sound-data block
 // and no packed one.
 VoiceCheckResult check_voice_file(const std::string& path);
 
 int32_t rate_from_time_constant(uint8_t time_constant);
 uint8_t time_constant_from_rate(int32_t rate_hz);
+
+void write_voice_header(std::FILE* target, const VoiceHeader& header);
+// Type 1, length samples + 2, the time constant and pack 0.
+void write_sound_block_header(std::FILE* target, uint32_t samples, uint8_t time_constant);
 
 // A header of the editor's own (version 0x010A, check word 0x1129), for files
 // that bring none.
