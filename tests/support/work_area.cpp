@@ -9,7 +9,7 @@
 std::vector<uint8_t> standard_header_bytes() {
     const std::string signature = "Creative Voice File";
     std::vector<uint8_t> header(signature.begin(), signature.end());
-    for (uint8_t b : {0x1A, 0x1A, 0x00, 0x0A, 0x01, 0x29, 0x11}) header.push_back(b);
+    for (int b : {0x1A, 0x1A, 0x00, 0x0A, 0x01, 0x29, 0x11}) header.push_back(static_cast<uint8_t>(b));
     return header;
 }
 
@@ -37,7 +37,7 @@ void make_work_area(const std::vector<uint8_t>& samples, uint8_t time_constant) 
 void expect_consistent_work_area() {
     const std::vector<uint8_t> file = read_file_bytes("daten.tmp");
     ASSERT_GE(file.size(), 33u) << "daten.tmp is shorter than an empty work area";
-    const uint32_t length = file[27] | (file[28] << 8) | (file[29] << 16);
+    const uint32_t length = uint32_t{file[27]} | uint32_t{file[28]} << 8 | uint32_t{file[29]} << 16;
     EXPECT_EQ(file[26], 1) << "block type";
     EXPECT_EQ(length, file.size() - 31) << "length field";
     EXPECT_EQ(file.back(), 0) << "terminator";
