@@ -1,0 +1,122 @@
+#pragma once
+// Where everything of the main screen lies. Every rectangle of the screen is
+// written here once; the drawing, the hit tests and the handlers all read it.
+// Rectangles are inclusive corners; a bottom edge of 480 lies one row below
+// the screen, so such boxes show no bottom outline.
+
+struct ScreenRect {
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+};
+
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+};
+
+// Areas above the button field.
+inline constexpr ScreenRect wave_view_area{0, 0, 639, 255};
+inline constexpr int wave_centre_y = 128;
+inline constexpr int view_border_y = 256;
+inline constexpr int mark_bar_y = 262;
+inline constexpr ScreenRect progress_strip{0, 271, 639, 281};
+inline constexpr ScreenRect progress_frame{1, 271, 638, 281};
+inline constexpr ScreenRect status_name_part{1, 285, 165, 299};
+inline constexpr ScreenRect status_title_part{165, 285, 638, 299};
+
+// Command buttons, named after what they do, with their caption index.
+inline constexpr ScreenRect show_full_box{0, 300, 120, 330};       // 1
+inline constexpr ScreenRect show_part_box{0, 330, 120, 360};       // 2
+inline constexpr ScreenRect soundless_box{120, 300, 240, 330};     // 3
+inline constexpr ScreenRect delete_box{120, 330, 240, 360};        // 4
+inline constexpr ScreenRect speed_down_box{240, 300, 360, 330};    // 5
+inline constexpr ScreenRect speed_up_box{240, 330, 360, 360};      // 6
+inline constexpr ScreenRect pack_box{480, 360, 600, 390};          // 7
+inline constexpr ScreenRect hall_box{0, 360, 105, 390};            // 8
+inline constexpr ScreenRect echo_box{0, 390, 105, 420};            // 9
+inline constexpr ScreenRect room_box{0, 420, 105, 450};            // 10
+inline constexpr ScreenRect play_box{0, 450, 105, 480};            // 11
+inline constexpr ScreenRect volume_up_box{120, 360, 225, 390};     // 12
+inline constexpr ScreenRect volume_down_box{120, 390, 225, 420};   // 13
+inline constexpr ScreenRect fade_in_box{120, 420, 225, 450};       // 14
+inline constexpr ScreenRect fade_out_box{120, 450, 225, 480};      // 15
+inline constexpr ScreenRect reverse_box{240, 360, 345, 390};       // 16
+inline constexpr ScreenRect filter_box{240, 390, 345, 420};        // 17
+inline constexpr ScreenRect read_in_box{240, 420, 345, 450};       // 18
+inline constexpr ScreenRect play_buffer_box{240, 450, 345, 480};   // 19
+inline constexpr ScreenRect record_box{360, 330, 465, 360};        // 20
+inline constexpr ScreenRect save_buffer_box{360, 360, 465, 390};   // 21
+inline constexpr ScreenRect insert_box{360, 390, 465, 420};        // 22
+inline constexpr ScreenRect paste_box{360, 420, 465, 450};         // 23
+inline constexpr ScreenRect merge_box{360, 450, 465, 480};         // 24
+inline constexpr ScreenRect mix_box{360, 300, 465, 330};           // 25
+inline constexpr ScreenRect load_box{480, 420, 600, 450};          // 27
+inline constexpr ScreenRect save_box{480, 450, 600, 480};          // 28
+inline constexpr ScreenRect setup_box{600, 360, 639, 420};
+inline constexpr ScreenRect exit_box{600, 420, 639, 480};
+
+// The small squares, captions 31 to 72, stand in columns beside the button
+// or panel they serve, 15 pixels apart.
+struct SquareColumn {
+    int first_index = 0;
+    int count = 0;
+    int x = 0;
+    int first_y = 0;
+};
+inline constexpr SquareColumn square_columns[] = {
+    {31, 8, 105, 360},   // up/down beside Hall, Echo, Roomsound, Play
+    {39, 8, 225, 360},   // up/down beside Volume Up, Volume Down, Fade In, Fade Out
+    {47, 4, 345, 360},   // up/down beside Backwards, Low Filter
+    {51, 4, 345, 420},   // +/- beside Read In, Play Buffer
+    {55, 10, 465, 330},  // +/- beside Record Voice, Save, Insert, Paste, Merge
+    {65, 2, 465, 300},   // +/- beside From M.1 Mix
+    {67, 2, 585, 390},   // +/- of the sample rate
+    {69, 4, 585, 420},   // up/down beside File Load, File Save
+};
+inline constexpr int first_square_index = 31;
+inline constexpr int last_square_index = 72;
+inline constexpr int square_size = 15;
+
+// The square of caption index 31 to 72; an empty rectangle for any other index.
+constexpr ScreenRect square_box(int index) {
+    for (const SquareColumn& column : square_columns) {
+        const int row = index - column.first_index;
+        if (row >= 0 && row < column.count) {
+            const int y = column.first_y + row * square_size;
+            return {column.x, y, column.x + square_size, y + square_size};
+        }
+    }
+    return {};
+}
+
+// The lower square of each up/down pair starts pressed.
+inline constexpr int initially_pressed_squares[] = {32, 34, 36, 38, 40, 42, 44, 46, 48, 50, 70, 72};
+
+// Readout panels: grey face, black outline, sunken upper-left edges.
+inline constexpr ScreenRect mark1_panel{480, 300, 560, 330};
+inline constexpr ScreenRect mark2_panel{560, 300, 639, 330};
+inline constexpr ScreenRect length_panel{480, 330, 624, 360};
+inline constexpr ScreenRect rate_panel{480, 390, 585, 420};
+
+// The arrow squares of the panels.
+inline constexpr ScreenRect mark1_left_square{480, 315, 495, 330};
+inline constexpr ScreenRect mark1_right_square{545, 315, 560, 330};
+inline constexpr ScreenRect mark2_left_square{560, 315, 575, 330};
+inline constexpr ScreenRect mark2_right_square{624, 315, 639, 330};
+inline constexpr ScreenRect seconds_up_square{624, 330, 639, 345};
+inline constexpr ScreenRect seconds_down_square{624, 345, 639, 360};  // starts pressed
+inline constexpr ScreenRect rate_up_square = square_box(67);
+inline constexpr ScreenRect rate_down_square = square_box(68);
+
+// Readout fields: the bar that is cleared and where the text goes.
+struct ReadoutField {
+    ScreenRect bar;
+    ScreenPoint text;
+};
+inline constexpr ReadoutField length_field{{490, 346, 614, 359}, {499, 349}};
+inline constexpr ReadoutField mark1_field{{505, 316, 535, 329}, {509, 319}};
+inline constexpr ReadoutField mark2_field{{585, 316, 615, 329}, {589, 319}};
+inline constexpr ReadoutField rate_field{{500, 406, 566, 419}, {502, 409}};
+inline constexpr ReadoutField name_field{{58, 286, 164, 298}, {60, 288}};
