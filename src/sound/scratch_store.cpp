@@ -1,11 +1,83 @@
 #include "sound/scratch_store.h"
 
-// Placeholder until this part is written.
-std::string buffer_file_name(int) { return {}; }
-bool buffer_exists(int) { return false; }
-bool enough_free_space(uint64_t) { return true; }
-bool growth_allowed(uint64_t) { return true; }
-void seal_work_area(const char*) {}
-void copy_bytes(std::FILE*, std::FILE*, uint64_t, uint8_t*, uint32_t) {}
-void delete_scratch_files() {}
-void delete_scratch_files_fatal() {}
+#include <array>
+
+#include "app/editor_state.h"
+#include "platform/disk.h"
+
+namespace {
+
+constexpr int numbered_files = 1000;  // "000.tmp" to "999.tmp"
+
+void delete_numbered_files() {
+    for (int number = 0; number < numbered_files; ++number) delete_file(buffer_file_name(number));
+}
+
+}  // namespace
+
+std::string buffer_file_name(int number) {
+    std::array<char, 16> name{};
+    std::snprintf(name.data(), name.size(), "%03d.tmp", number);
+    return name.data();
+}
+
+bool buffer_exists(int number) {
+    std::FILE* file = std::fopen(buffer_file_name(number).c_str(), "r");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+}
+
+bool enough_free_space(uint64_t bound) {
+    // free_disk_space() is at most 4294967295, so a larger bound never passes.
+    if (bound < uint64_t{free_disk_space()}) return true;
+    editor.message_code = 2;
+    return false;
+}
+
+bool growth_allowed(uint64_t new_sample_count) {
+    if (new_sample_count <= max_work_area_samples) return true;
+    editor.message_code = 5;
+    return false;
+}
+
+void seal_work_area(const char* name) {
+    const int64_t size = file_length(name);
+    std::FILE* file = std::fopen(name, "rb+");
+    if (file == nullptr) return;
+    const uint32_t length = static_cast<uint32_t>(size - 31);
+    std::fseek(file, work_area_length_offset, SEEK_SET);
+    std::fputc(static_cast<int>(length & 0xFF), file);
+    std::fputc(static_cast<int>((length >> 8) & 0xFF), file);
+    std::fputc(static_cast<int>((length >> 16) & 0xFF), file);
+    std::fclose(file);
+    editor.sample_count = static_cast<uint32_t>(size - work_area_overhead);
+}
+
+void copy_bytes(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* block, uint32_t piece) {
+    while (count > 0) {
+        const std::size_t wanted = count < piece ? static_cast<std::size_t>(count) : piece;
+        const std::size_t got = std::fread(block, 1, wanted, source);
+        std::fwrite(block, 1, got, target);
+        if (got < wanted) return;  // the source ended early: keep what it held
+        count -= got;
+    }
+}
+
+// Buffers never outlive a run: start-up and the normal end remove every
+// numbered file as the fatal end does, so a later run never finds a stale one.
+void delete_scratch_files() {
+    delete_numbered_files();
+    for (const char* name :
+         {work_area_file, header_file, play_file_name, pass_file, rebuild_file, unused_scratch_file}) {
+        delete_file(name);
+    }
+}
+
+void delete_scratch_files_fatal() {
+    delete_numbered_files();
+    for (const char* name :
+         {work_area_file, header_file, play_file_name, rebuild_file, pass_file, unused_scratch_file}) {
+        delete_file(name);
+    }
+}
