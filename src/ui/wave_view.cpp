@@ -1,6 +1,85 @@
 #include "ui/wave_view.h"
 
-// Placeholder until this part is written.
-void clear_wave_view() {}
-void draw_wave() {}
-void show_whole_sample() {}
+#include <cmath>
+#include <cstdio>
+
+#include "app/editor_state.h"
+#include "platform/graphics.h"
+#include "platform/pointer.h"
+#include "sound/scratch_store.h"
+#include "ui/main_screen_layout.h"
+#include "ui/readouts.h"
+
+void clear_wave_view() {
+    hide_pointer();
+    set_fill(0);
+    fill_bar(wave_view_area.x1, wave_view_area.y1, wave_view_area.x2, wave_view_area.y2);
+    set_colour(14);
+    set_line_style(LineStyle::dotted);
+    draw_line(wave_view_area.x1, wave_centre_y, wave_view_area.x2, wave_centre_y);
+    set_line_style(LineStyle::solid);
+    show_pointer();
+}
+
+void draw_wave() {
+    hide_pointer();
+    set_line_style(LineStyle::solid);
+    set_colour(4);
+    std::FILE* file = std::fopen(work_area_file, "rb");
+    if (file == nullptr) {
+        show_pointer();
+        return;
+    }
+    // One byte per column, fetched by seeking; nothing else is held.
+    const auto sample_at = [file](uint64_t offset) {
+        std::fseek(file, static_cast<long>(work_area_data_offset + offset), SEEK_SET);
+        return std::fgetc(file);
+    };
+    const int first = sample_at(editor.view_start);
+    if (first != EOF) {
+        move_to(0, 255 - first);
+        // The stop rule is taken in signed arithmetic: an empty view must stop
+        // at once, not run to the end of a wrapped count.
+        const int64_t stop = static_cast<int64_t>(editor.view_length) - 1;
+        for (int x = 1;; ++x) {
+            const int64_t offset = static_cast<int64_t>(std::floor(x * static_cast<double>(editor.view_step)));
+            if (offset >= stop) break;
+            const int v = sample_at(editor.view_start + static_cast<uint64_t>(offset));
+            if (v == EOF) break;
+            line_to(x, 255 - v);
+        }
+    }
+    std::fclose(file);
+    show_pointer();
+}
+
+void draw_mark_bar() {
+    hide_pointer();
+    set_line_style(LineStyle::thick);
+    set_colour(0);
+    draw_line(0, mark_bar_y, 639, mark_bar_y);
+    set_colour(2);
+    draw_line(editor.mark1_x, mark_bar_y, editor.mark2_x, mark_bar_y);
+    set_line_style(LineStyle::solid);
+    show_pointer();
+}
+
+void show_whole_sample() {
+    clear_wave_view();
+    editor.view_start = 0;
+    editor.view_end = editor.sample_count;
+    editor.view_length = editor.view_end - editor.view_start;
+    editor.view_step = static_cast<float>(editor.view_length / 639.0);
+    if (editor.view_step < 1.0f) editor.view_step = 1.0f;
+    draw_wave();
+    editor.mark1_x = 0;
+    editor.mark2_x = editor.view_length < 639 ? static_cast<uint16_t>(editor.view_length) : 639;
+    hide_pointer();
+    draw_mark_bar();
+    format_length_text(editor.sample_count);
+    format_mark_texts();
+    draw_length_readout();
+    draw_mark1_readout();
+    draw_mark2_readout();
+    show_pointer();
+}
