@@ -1,7 +1,152 @@
 #include "edit/buffer_ops.h"
 
-// Placeholder until this part is written.
-void store_part_in_buffer() {}
-void overwrite_from_buffer() {}
-void append_from_buffer() {}
-void mix_from_buffer() {}
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/editor_state.h"
+#include "edit/edit_frame.h"
+#include "edit/sample_rules.h"
+#include "platform/disk.h"
+#include "platform/heap.h"
+#include "sound/scratch_store.h"
+#include "ui/message_box.h"
+#include "ui/wave_view.h"
+
+namespace {
+
+constexpr uint32_t copy_block_bytes = stream_block + 10;
+constexpr uint32_t mix_samples_per_block = 20000;
+constexpr uint32_t mix_block_bytes = mix_samples_per_block + 10;
+constexpr uint64_t buffer_space_margin = 50;
+
+constexpr int store_progress = 100;
+constexpr int overwrite_progress = 101;
+constexpr int append_progress = 118;
+
+// Length of an existing buffer's file in bytes, which is its sample count.
+uint64_t buffer_length(int number) {
+    return static_cast<uint64_t>(file_length(buffer_file_name(number)));
+}
+
+// The tests that come before a buffer is read into the work area: it exists
+// and there is room for it beside the work area. Each failure leaves its
+// message code.
+bool buffer_ready(int number, uint64_t& length) {
+    editor.message_code = 0;
+    if (!buffer_exists(number)) {
+        editor.message_code = 1;
+        return false;
+    }
+    length = buffer_length(number);
+    return enough_free_space(length + editor.sample_count + buffer_space_margin);
+}
+
+}  // namespace
+
+void store_part_in_buffer() {
+    const SampleRange part = marked_part();
+    if (!enough_free_space(uint64_t{part.length()} + buffer_space_margin)) return;
+    HeapBlock block = take_block(copy_block_bytes);
+    editor.message_code = store_progress;
+    show_progress();
+    std::FILE* source = std::fopen(work_area_file, "rb");
+    std::FILE* target = std::fopen(buffer_file_name(editor.read_buffer).c_str(), "wb");
+    std::fseek(source, static_cast<long>(work_area_data_offset + part.start), SEEK_SET);
+    copy_bytes(source, target, part.length(), block.get());
+    std::fclose(source);
+    std::fclose(target);
+    block.reset();
+    clear_progress();
+}
+
+void overwrite_from_buffer() {
+    HeapBlock block = take_block(copy_block_bytes);
+    const uint32_t m1 = marked_part().start;
+    uint64_t length = 0;
+    if (!buffer_ready(editor.overwrite_buffer, length)) return;
+    // The buffer covers [m1, m1 + length); the work area grows when that
+    // reaches past its end.
+    const uint64_t covered_end = uint64_t{m1} + length;
+    if (!growth_allowed(covered_end > editor.sample_count ? covered_end : editor.sample_count)) return;
+
+    editor.message_code = overwrite_progress;
+    show_progress();
+    std::FILE* work = std::fopen(work_area_file, "rb");
+    std::FILE* buffer = std::fopen(buffer_file_name(editor.overwrite_buffer).c_str(), "rb");
+    std::FILE* target = std::fopen(rebuild_file, "wb");
+    // Bytes of the work area after the covered stretch, terminator included.
+    const int64_t after = int64_t{editor.sample_count} + work_area_overhead -
+                          static_cast<int64_t>(work_area_data_offset + covered_end);
+    copy_bytes(work, target, uint64_t{work_area_data_offset} + m1, block.get());
+    if (after > 0) std::fseek(work, static_cast<long>(length), SEEK_CUR);
+    copy_bytes(buffer, target, length, block.get());
+    if (after > 0) {
+        copy_bytes(work, target, static_cast<uint64_t>(after), block.get());
+    } else {
+        std::fputc(0, target);
+    }
+    std::fclose(work);
+    std::fclose(buffer);
+    std::fclose(target);
+    replace_work_area(rebuild_file);
+    show_whole_sample();
+    clear_progress();
+}
+
+void append_from_buffer() {
+    HeapBlock block = take_block(copy_block_bytes);
+    uint64_t length = 0;
+    if (!buffer_ready(editor.append_buffer, length)) return;
+    if (!growth_allowed(editor.sample_count + length)) return;
+    editor.message_code = append_progress;
+    show_progress();
+    std::FILE* work = std::fopen(work_area_file, "rb+");
+    std::FILE* buffer = std::fopen(buffer_file_name(editor.append_buffer).c_str(), "rb");
+    std::fseek(work, static_cast<long>(work_area_data_offset + editor.sample_count), SEEK_SET);
+    copy_bytes(buffer, work, length, block.get());
+    std::fputc(0, work);
+    std::fclose(buffer);
+    std::fclose(work);
+    seal_work_area(work_area_file);
+    show_whole_sample();
+    clear_progress();
+}
+
+void mix_from_buffer() {
+    HeapBlock work_block = take_block(mix_block_bytes);
+    HeapBlock mix_block = take_block(mix_block_bytes);
+    const uint32_t m1 = marked_part().start;
+    const uint64_t length = buffer_length(editor.mix_buffer);
+    const uint64_t mixed_end = uint64_t{m1} + length;
+    // A buffer reaching past the end first gets silence to land on, with two
+    // silent samples after the mixed stretch.
+    if (mixed_end > editor.sample_count) {
+        if (!growth_allowed(mixed_end + 2)) return;
+        pad_with_silence(static_cast<uint32_t>(mixed_end - editor.sample_count + 2));
+    }
+
+    // Every pair of work and buffer sample gives one result: the rules are
+    // applied once per pair here rather than once per sample below.
+    const int k = editor.mix_intensity;
+    std::vector<uint8_t> mixed(256 * 256);
+    for (int w = 0; w < 256; ++w) {
+        for (int m = 0; m < 256; ++m) {
+            const uint8_t level = k < 4 ? soften(static_cast<uint8_t>(m), 4 - k) : static_cast<uint8_t>(m);
+            mixed[static_cast<std::size_t>(w * 256 + m)] = combine(halve(static_cast<uint8_t>(w)), level);
+        }
+    }
+
+    std::FILE* buffer = std::fopen(buffer_file_name(editor.mix_buffer).c_str(), "rb");
+    uint8_t* mix_samples = mix_block.get();
+    const uint8_t* table = mixed.data();
+    in_place_pass(m1, static_cast<uint32_t>(length), work_block.get(), mix_samples_per_block,
+                  [buffer, mix_samples, table](uint8_t* samples, uint32_t count) {
+                      std::fread(mix_samples, 1, count, buffer);
+                      for (uint32_t j = 0; j < count; ++j) samples[j] = table[samples[j] * 256u + mix_samples[j]];
+                  });
+    std::fclose(buffer);
+    work_block.reset();
+    mix_block.reset();
+    show_whole_sample();
+}

@@ -1,5 +1,105 @@
 #include "edit/reverse_delete.h"
 
-// Placeholder until this part is written.
-void reverse_samples() {}
-void delete_part() {}
+#include <algorithm>
+#include <cstdio>
+
+#include "app/editor_state.h"
+#include "edit/edit_frame.h"
+#include "platform/disk.h"
+#include "platform/heap.h"
+#include "sound/scratch_store.h"
+#include "ui/message_box.h"
+#include "ui/wave_view.h"
+
+namespace {
+
+constexpr uint32_t reverse_samples_per_block = 40000;
+constexpr uint32_t block_bytes = stream_block + 10;
+constexpr int delete_progress = 107;
+
+void reverse_bytes(uint8_t* samples, uint32_t count) { std::reverse(samples, samples + count); }
+
+// Read count samples from sample offset `from`, reverse them and append them.
+void append_reversed(std::FILE* source, uint64_t from, uint32_t count, uint8_t* block, std::FILE* target) {
+    std::fseek(source, static_cast<long>(work_area_data_offset + from), SEEK_SET);
+    std::fread(block, 1, count, source);
+    reverse_bytes(block, count);
+    std::fwrite(block, 1, count, target);
+}
+
+// A large whole work area is rebuilt: its samples are read from the end
+// backwards, block by block, so that none is read twice.
+void reverse_whole_through_pass_file(uint8_t* block) {
+    std::FILE* source = std::fopen(work_area_file, "rb");
+    std::FILE* target = std::fopen(pass_file, "wb");
+    copy_bytes(source, target, work_area_data_offset, block);
+    uint32_t left = editor.sample_count;
+    while (left > reverse_samples_per_block) {
+        left -= reverse_samples_per_block;
+        append_reversed(source, left, reverse_samples_per_block, block, target);
+    }
+    append_reversed(source, 0, left, block, target);
+    std::fputc(0, target);
+    std::fclose(source);
+    std::fclose(target);
+    replace_work_area(pass_file);
+}
+
+// A large part is reversed into the pass file and copied back over itself.
+void reverse_part_through_pass_file(const SampleRange& part, uint8_t* block) {
+    std::FILE* source = std::fopen(work_area_file, "rb");
+    std::FILE* target = std::fopen(pass_file, "wb");
+    uint32_t left = part.length();
+    while (left > reverse_samples_per_block) {
+        left -= reverse_samples_per_block;
+        append_reversed(source, uint64_t{part.start} + left, reverse_samples_per_block, block, target);
+    }
+    append_reversed(source, part.start, left, block, target);
+    std::fclose(source);
+    std::fclose(target);
+
+    std::FILE* work = std::fopen(work_area_file, "rb+");
+    std::FILE* reversed = std::fopen(pass_file, "rb");
+    std::fseek(work, static_cast<long>(work_area_data_offset + part.start), SEEK_SET);
+    copy_bytes(reversed, work, part.length(), block);
+    std::fclose(reversed);
+    std::fclose(work);
+}
+
+}  // namespace
+
+void reverse_samples() {
+    HeapBlock block = take_block(block_bytes);
+    const SampleRange range = scope_range(editor.reverse_whole);
+    if (range.length() < reverse_samples_per_block || editor.sample_count < reverse_samples_per_block) {
+        in_place_pass(range.start, range.length(), block.get(), reverse_samples_per_block, reverse_bytes);
+    } else if (editor.reverse_whole == 1) {
+        reverse_whole_through_pass_file(block.get());
+    } else {
+        reverse_part_through_pass_file(range, block.get());
+    }
+    show_whole_sample();
+    block.reset();
+    delete_file(pass_file);
+}
+
+void delete_part() {
+    if (!enough_free_space(uint64_t{editor.sample_count} + 40)) return;
+    const SampleRange part = marked_part();
+    {
+        HeapBlock block = take_block(block_bytes);
+        editor.message_code = delete_progress;
+        show_progress();
+        std::FILE* source = std::fopen(work_area_file, "rb");
+        std::FILE* target = std::fopen(pass_file, "wb");
+        copy_bytes(source, target, uint64_t{work_area_data_offset} + part.start, block.get());
+        std::fseek(source, static_cast<long>(part.length()), SEEK_CUR);
+        copy_bytes(source, target, uint64_t{editor.sample_count} - part.end, block.get());
+        std::fputc(0, target);
+        std::fclose(source);
+        std::fclose(target);
+    }
+    replace_work_area(pass_file);
+    show_whole_sample();
+    clear_progress();
+}

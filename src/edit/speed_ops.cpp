@@ -1,6 +1,177 @@
 #include "edit/speed_ops.h"
 
-// Placeholder until this part is written.
-void speed_up_part(int16_t) {}
-void speed_down_part(int16_t) {}
-void pack_work_area() {}
+#include <cstdio>
+
+#include "app/editor_state.h"
+#include "edit/edit_frame.h"
+#include "platform/heap.h"
+#include "sound/scratch_store.h"
+#include "sound/voice_format.h"
+#include "ui/readouts.h"
+#include "ui/wave_view.h"
+
+namespace {
+
+constexpr uint32_t speed_up_samples = 20000;    // input samples per speed-up block
+constexpr uint32_t speed_down_samples = 10000;  // input samples per speed-down block
+constexpr uint32_t speed_copy_piece = 20000;    // unchanged stretches
+constexpr uint32_t block_slack = 10;            // every block is taken 10 bytes larger
+
+// Samples a speed-up block writes. A full block writes what its groups keep;
+// the last block of a part also loses its last kept sample (confirmed
+// behaviour).
+uint32_t speed_up_written(uint32_t count, uint32_t n, bool last_block) {
+    const uint32_t kept = count - count / n;
+    return last_block ? kept - 1 : kept;
+}
+
+// Samples a speed-down block writes: the block with the samples at n, 2n, ...
+// doubled, one short of what the groups yield.
+uint32_t speed_down_written(uint32_t count, uint32_t n) { return count + count / n - 1; }
+
+// Groups of n samples from the block's first sample on: the first n - 1 are
+// written, the last is dropped.
+void drop_samples(const uint8_t* in, uint8_t* out, uint32_t written, uint32_t n) {
+    uint32_t o = 0;
+    uint32_t p = 0;
+    while (o < written) {
+        const uint32_t take = n - 1 < written - o ? n - 1 : written - o;
+        for (uint32_t i = 0; i < take; ++i) out[o + i] = in[p + i];
+        o += take;
+        p += n;
+    }
+}
+
+// Groups of n samples from the block's first sample on: the n samples, then
+// the sample after them once more (it also starts the next group).
+void repeat_samples(const uint8_t* in, uint8_t* out, uint32_t written, uint32_t n) {
+    uint32_t o = 0;
+    uint32_t p = 0;
+    while (o < written) {
+        const uint32_t take = n < written - o ? n : written - o;
+        for (uint32_t i = 0; i < take; ++i) out[o + i] = in[p + i];
+        o += take;
+        p += take;
+        if (o < written) out[o++] = in[p];
+    }
+}
+
+// The frame both speed changes share: the header and the samples before the
+// part are copied, the part is treated, the rest is copied up to the
+// terminator, and the new file replaces the work area.
+template <typename TreatPart>
+void rebuild_around_part(const SampleRange& part, uint8_t* copy_block, TreatPart treat_part) {
+    std::FILE* source = std::fopen(work_area_file, "rb");
+    std::FILE* target = std::fopen(pass_file, "wb+");
+    copy_bytes(source, target, uint64_t{work_area_data_offset} + part.start, copy_block, speed_copy_piece);
+    treat_part(source, target, part.length());
+    copy_bytes(source, target, uint64_t{editor.sample_count} - part.end + 1, copy_block, speed_copy_piece);
+    std::fseek(target, -1, SEEK_END);
+    std::fputc(0, target);
+    std::fclose(source);
+    std::fclose(target);
+}
+
+// The sample count after speed_down_part(n) on a part of r samples.
+int64_t slowed_sample_count(uint32_t r, uint32_t n) {
+    int64_t count = editor.sample_count;
+    const uint32_t full_blocks = r > 0 ? (r - 1) / speed_down_samples : 0;
+    const uint32_t last = r - full_blocks * speed_down_samples;
+    count += int64_t{full_blocks} * (speed_down_written(speed_down_samples, n) - int64_t{speed_down_samples});
+    if (last > 0) count += int64_t{speed_down_written(last, n)} - last;
+    return count;
+}
+
+}  // namespace
+
+void speed_up_part(int16_t interval) {
+    const uint32_t n = static_cast<uint32_t>(interval);
+    const SampleRange part = marked_part();
+    {
+        HeapBlock in = take_block(speed_up_samples + block_slack);
+        HeapBlock out = take_block(speed_up_samples + block_slack - speed_up_samples / n);
+        rebuild_around_part(part, in.get(), [&](std::FILE* source, std::FILE* target, uint32_t remaining) {
+            while (remaining > speed_up_samples) {
+                std::fread(in.get(), 1, speed_up_samples, source);
+                const uint32_t written = speed_up_written(speed_up_samples, n, false);
+                drop_samples(in.get(), out.get(), written, n);
+                std::fwrite(out.get(), 1, written, target);
+                remaining -= speed_up_samples;
+            }
+            if (remaining > 0) {
+                std::fread(in.get(), 1, remaining, source);
+                const uint32_t written = speed_up_written(remaining, n, true);
+                drop_samples(in.get(), out.get(), written, n);
+                std::fwrite(out.get(), 1, written, target);
+            }
+        });
+    }
+    replace_work_area(pass_file);
+    show_whole_sample();
+}
+
+void speed_down_part(int16_t interval) {
+    const uint32_t n = static_cast<uint32_t>(interval);
+    const SampleRange part = marked_part();
+    const int64_t new_count = slowed_sample_count(part.length(), n);
+    if (!growth_allowed(static_cast<uint64_t>(new_count))) return;
+    {
+        HeapBlock in = take_block(speed_down_samples + block_slack);
+        HeapBlock out = take_block(2 * speed_down_samples + block_slack);
+        rebuild_around_part(part, out.get(), [&](std::FILE* source, std::FILE* target, uint32_t remaining) {
+            while (remaining > speed_down_samples) {
+                std::fread(in.get(), 1, speed_down_samples, source);
+                const uint32_t written = speed_down_written(speed_down_samples, n);
+                repeat_samples(in.get(), out.get(), written, n);
+                std::fwrite(out.get(), 1, written, target);
+                remaining -= speed_down_samples;
+            }
+            if (remaining > 0) {
+                std::fread(in.get(), 1, remaining, source);
+                const uint32_t written = speed_down_written(remaining, n);
+                repeat_samples(in.get(), out.get(), written, n);
+                std::fwrite(out.get(), 1, written, target);
+            }
+        });
+    }
+    replace_work_area(pass_file);
+    show_whole_sample();
+}
+
+void pack_work_area() {
+    std::FILE* file = std::fopen(work_area_file, "rb");
+    std::fseek(file, work_area_time_constant_offset, SEEK_SET);
+    const int time_constant = std::fgetc(file);
+    std::fclose(file);
+    // The rate as the time constant gives it, not rounded to 100 Hz. It is
+    // held in 32 bits: time constants above 240 give rates beyond 16 bits.
+    const uint32_t rate_hz = 1000000u / (256u - static_cast<uint32_t>(time_constant));
+
+    // The whole work area becomes the marked part; nothing is drawn yet.
+    editor.view_start = 0;
+    editor.view_end = editor.sample_count;
+    editor.view_length = editor.view_end - editor.view_start;
+    editor.view_step = static_cast<float>(editor.view_length / 639.0);
+    if (editor.view_step < 1.0f) editor.view_step = 1.0f;
+    editor.mark1_x = 0;
+    editor.mark2_x = editor.view_length < 639 ? static_cast<uint16_t>(editor.view_length) : 639;
+
+    // A rounded sample_rate of 6000 can stand for a rate just below it.
+    if (rate_hz <= 6000) return;
+
+    speed_up_part(3);
+
+    const uint32_t new_rate_hz = rate_hz - rate_hz / 3;
+    const uint8_t new_time_constant = time_constant_from_rate(static_cast<int32_t>(new_rate_hz));
+    editor.sample_rate = static_cast<int32_t>((new_rate_hz + 50) / 100 * 100);
+    file = std::fopen(work_area_file, "rb+");
+    std::fseek(file, work_area_time_constant_offset, SEEK_SET);
+    std::fputc(new_time_constant, file);
+    std::fclose(file);
+
+    draw_rate_readout();
+    if (editor.show_seconds == 1) {
+        format_length_text(editor.view_length);
+        draw_length_readout();
+    }
+}
