@@ -28,6 +28,9 @@ int max_y();
 void set_palette_entry(int n, int value);
 // 0x00RRGGBB of colour number n as the window shows it.
 uint32_t palette_rgb(int n);
+// The whole frame as the window shows it: screen_width * screen_height
+// 0x00RRGGBB values, row by row.
+void framebuffer_to_rgb(uint32_t* rgb);
 
 void set_colour(int c);
 void set_fill(int c);

@@ -1,6 +1,8 @@
 #include "platform/window.h"
 
 // Placeholder until this part is written.
+void use_window(bool) {}
+bool window_wanted() { return false; }
 bool open_window() { return false; }
 void hide_window() {}
 bool window_open() { return false; }

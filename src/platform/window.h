@@ -4,6 +4,10 @@
 
 #include <string>
 
+// Whether graphics_mode brings up a window: start-up chooses it; tests that
+// never do get no window and no SDL video at all.
+void use_window(bool wanted);
+bool window_wanted();
 // Open (or show) the window. False when no display can be had. Under
 // SDL_VIDEODRIVER=offscreen or dummy the window runs headless; with no
 // window in use at all (tests) the framebuffer simply is not shown.
