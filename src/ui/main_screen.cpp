@@ -1,5 +1,238 @@
 #include "ui/main_screen.h"
 
-// Placeholder until this part is written.
-void draw_main_screen() {}
-void draw_caption(int, int, int) {}
+#include <string>
+#include <string_view>
+
+#include "app/editor_state.h"
+#include "platform/cp437.h"
+#include "platform/graphics.h"
+#include "platform/pointer.h"
+#include "ui/main_screen_layout.h"
+#include "ui/readouts.h"
+#include "ui/widgets.h"
+
+namespace {
+
+struct ButtonCaption {
+    int index = 0;
+    ScreenRect box;
+    std::string_view english_line1;
+    std::string_view english_line2;
+    std::string_view german_line1;
+    std::string_view german_line2;
+};
+
+// The buffer numbers start at 1, so the captions carry "001".
+constexpr ButtonCaption button_captions[] = {
+    {1, show_full_box, "   Show", "   Full", "  Anzeige", "   Alles"},
+    {2, show_part_box, "   Show", "   Part", "  Anzeige", " Ausschnitt"},
+    {3, soundless_box, "   Part", " Soundless", " Ausschnitt", "  Glätten"},
+    {4, delete_box, "   Part", "  Delete", " Ausschnitt", " Entfernen"},
+    {5, speed_down_box, "   Part", " Speed Down", " Ausschnitt", " Langsamer"},
+    {6, speed_up_box, "   Part", " Speed Up", " Ausschnitt", " Schneller"},
+    {7, pack_box, " File Packen", "", " File Packen", ""},
+    {8, hall_box, "   Hall", "   Part", "   Hall", " Ausschnitt"},
+    {9, echo_box, "   Echo", "   Part", "   Echo", " Ausschnitt"},
+    {10, room_box, " Roomsound", "   Part", " Raumklang", " Ausschnitt"},
+    {11, play_box, "   Play", "   Part", "   Hören", " Ausschnitt"},
+    {12, volume_up_box, " Volume Up", "   Part", "   Lauter", " Ausschnitt"},
+    {13, volume_down_box, "Volume Down", "   Part", "   Leiser", " Ausschnitt"},
+    {14, fade_in_box, "  Fade In", "   Part", " Einblenden", " Ausschnitt"},
+    {15, fade_out_box, "  Fade Out", "   Part", " Ausblenden", " Ausschnitt"},
+    {16, reverse_box, " Backwards", "   Part", " Rückwärts", " Ausschnitt"},
+    {17, filter_box, " Low Filter", "   Part", "Rauschfilter", " Ausschnitt"},
+    {18, read_in_box, "  Read In", " Buffer 001", "  Einlesen", " Puffer 001"},
+    {19, play_buffer_box, "   Play", " Buffer 001", "   Hören", " Puffer 001"},
+    {20, record_box, "Record Voice", " Buffer 001", "Record Voice", " Puffer 001"},
+    {21, save_buffer_box, "   Save", " Buffer 001", " Speichern", " Puffer 001"},
+    {22, insert_box, "   Insert", " Buffer 001", "  Einfügen", " Puffer 001"},
+    {23, paste_box, "   Paste", " Buffer 001", "Übersch. mit", " Puffer 001"},
+    {24, merge_box, "   Merge", " Buffer 001", "  Anfügen", " Puffer 001"},
+    {25, mix_box, "From M.1 Mix", " Buffer 001", "Ab Mark1 Mix", " Puffer 001"},
+    {27, load_box, " File Load", "   PC.VOC", " File Laden", "   PC.VOC"},
+    {28, save_box, " File Save", "   PC.VOC", " Speichern", "   PC.VOC"},
+};
+
+constexpr ScreenRect panel_squares[] = {
+    mark1_left_square, mark1_right_square, mark2_left_square,
+    mark2_right_square, seconds_up_square, seconds_down_square,
+};
+
+struct Panel {
+    ScreenRect box;
+    ScreenRect sunken_edges[3];
+    int edge_count = 0;
+};
+
+constexpr Panel panels[] = {
+    {mark1_panel, {{481, 301, 559, 301}, {481, 301, 481, 314}, {496, 315, 496, 329}}, 3},
+    {mark2_panel, {{561, 301, 639, 301}, {561, 301, 561, 314}, {576, 315, 576, 329}}, 3},
+    {length_panel, {{481, 331, 481, 359}, {481, 331, 624, 331}, {}}, 2},
+    {rate_panel, {{481, 391, 481, 419}, {481, 391, 584, 391}, {}}, 2},
+};
+
+struct FixedText {
+    int x = 0;
+    int y = 0;
+    std::string_view english;
+    std::string_view german;
+};
+
+constexpr FixedText fixed_texts[] = {
+    {10, 288, "File:               Tonspindel", "File:               Tonspindel"},
+    {497, 305, "Mark 1    Mark 2", ""},
+    {493, 305, "", "Marke 1   Marke 2"},
+    // Its arrows fall on the four mark squares; the numbers lie under the readout bars.
+    {485, 319, "←  000  → ←  639  →", "←  000  → ←  639  →"},
+    {516, 335, "Datalength    ↑", "Datenlänge    ↑"},
+    {628, 348, "↓", "↓"},
+    {488, 397, "Sample Rate", "Sample Rate"},
+    {617, 365, "S", "S"},
+    {617, 376, "E", "E"},
+    {617, 387, "T", "T"},
+    {617, 398, "U", "U"},
+    {617, 409, "P", "P"},
+    {617, 431, "E", "E"},
+    {617, 442, "X", "N"},
+    {617, 453, "I", "D"},
+    {617, 464, "T", "E"},
+};
+
+const ButtonCaption* find_button_caption(int index) {
+    for (const ButtonCaption& caption : button_captions) {
+        if (caption.index == index) return &caption;
+    }
+    return nullptr;
+}
+
+int caption_colour(int index) {
+    if (editor.plain_colours == 1) return 15;
+    if (index >= 8 && index <= 17) return 1;
+    if (index >= 18 && index <= 25) return 4;
+    if (index == 27 || index == 28) return 6;
+    return 15;
+}
+
+std::string_view square_symbol(int index) {
+    if (index >= 51 && index <= 68) return index % 2 == 1 ? "+" : "-";
+    return index % 2 == 1 ? "↑" : "↓";
+}
+
+void reset_toggles_and_buffers() {
+    for (uint8_t* toggle :
+         {&editor.play_whole, &editor.room_whole, &editor.echo_whole, &editor.hall_whole, &editor.volume_up_whole,
+          &editor.volume_down_whole, &editor.fade_in_whole, &editor.fade_out_whole, &editor.filter_whole,
+          &editor.load_format, &editor.save_format, &editor.reverse_whole, &editor.show_seconds}) {
+        *toggle = 0;
+    }
+    for (int16_t* number : {&editor.read_buffer, &editor.insert_buffer, &editor.overwrite_buffer,
+                            &editor.play_buffer, &editor.save_buffer, &editor.mix_buffer, &editor.append_buffer,
+                            &editor.record_buffer}) {
+        *number = 1;
+    }
+}
+
+void draw_box(const ScreenRect& box) { draw_raised_box(box.x1, box.y1, box.x2, box.y2); }
+
+}  // namespace
+
+void draw_caption(int x, int y, int index) {
+    hide_pointer();
+    int dx = 6;
+    int dy = 6;
+    std::string line1;
+    std::string line2;
+    if (index >= first_square_index && index <= last_square_index) {
+        dx = 4;
+        dy = 4;
+        line1 = cp437(square_symbol(index));
+        if (line1 == "+" || line1 == "-") dx -= 1;
+    } else if (const ButtonCaption* caption = find_button_caption(index)) {
+        line1 = cp437(editor.english == 1 ? caption->english_line1 : caption->german_line1);
+        line2 = cp437(editor.english == 1 ? caption->english_line2 : caption->german_line2);
+        if (index == 7) dy += 7;
+    }
+    const int colour = caption_colour(index);
+    const int line2_shadow = colour == 1 || colour == 4 || colour == 6 ? 15 : 8;
+    // Line 1 is white over a dark edge; line 2 takes the caption colour over
+    // a white edge, or white over a dark one.
+    draw_shadow_text(x + dx - 1, y + dy - 1, line1, 8, 15);
+    draw_shadow_text(x + dx - 1, y + dy + 12, line2, line2_shadow, colour);
+    show_pointer();
+}
+
+void draw_main_screen() {
+    graphics_mode();
+    set_palette_entry(3, 67);
+    set_palette_entry(11, 42);
+    screen_blank(1);
+
+    set_line_style(LineStyle::solid);
+    set_colour(1);
+    draw_line(0, view_border_y, 639, view_border_y);
+    set_colour(14);
+    set_line_style(LineStyle::dotted);
+    draw_line(0, wave_centre_y, 639, wave_centre_y);
+
+    set_colour(15);
+    set_line_style(LineStyle::solid);
+    set_fill(11);
+    outlined_bar(status_name_part.x1, status_name_part.y1, status_name_part.x2, status_name_part.y2);
+    set_fill(3);
+    outlined_bar(status_title_part.x1, status_title_part.y1, status_title_part.x2, status_title_part.y2);
+    draw_shadow_text(fixed_texts[0].x, fixed_texts[0].y, cp437(fixed_texts[0].english), 8, 15);
+
+    reset_toggles_and_buffers();
+
+    set_colour(0);
+    set_fill(7);
+    for (const Panel& panel : panels) outlined_bar(panel.box.x1, panel.box.y1, panel.box.x2, panel.box.y2);
+    set_colour(8);
+    for (const Panel& panel : panels) {
+        for (int i = 0; i < panel.edge_count; ++i) {
+            const ScreenRect& edge = panel.sunken_edges[i];
+            draw_line(edge.x1, edge.y1, edge.x2, edge.y2);
+        }
+    }
+
+    // The squares come after the buttons: the format squares lie over the
+    // right end of File Load and File Save.
+    for (const ButtonCaption& caption : button_captions) draw_box(caption.box);
+    for (int index = first_square_index; index <= last_square_index; ++index) draw_box(square_box(index));
+    for (const ScreenRect& box : panel_squares) draw_box(box);
+    draw_box(setup_box);
+    draw_box(exit_box);
+
+    for (std::size_t i = 1; i < std::size(fixed_texts); ++i) {
+        const FixedText& text = fixed_texts[i];
+        const std::string_view chosen = editor.english == 1 ? text.english : text.german;
+        if (!chosen.empty()) draw_shadow_text(text.x, text.y, cp437(chosen), 8, 15);
+    }
+    for (const ButtonCaption& caption : button_captions) {
+        draw_caption(caption.box.x1 + 1, caption.box.y1 + 1, caption.index);
+    }
+    for (int index = first_square_index; index <= last_square_index; ++index) {
+        const ScreenRect box = square_box(index);
+        draw_caption(box.x1 + 1, box.y1 + 1, index);
+    }
+
+    for (int index : initially_pressed_squares) {
+        const ScreenRect box = square_box(index);
+        press_button(box.x1, box.y1, box.x2, box.y2);
+    }
+    press_button(seconds_down_square.x1, seconds_down_square.y1, seconds_down_square.x2, seconds_down_square.y2);
+
+    set_colour(2);
+    set_line_style(LineStyle::thick);
+    draw_line(0, mark_bar_y, 639, mark_bar_y);
+
+    format_length_text(editor.sample_count);
+    format_mark_texts();
+    draw_length_readout();
+    draw_mark1_readout();
+    draw_mark2_readout();
+    set_line_style(LineStyle::solid);
+
+    screen_blank(0);
+    show_pointer();
+}
