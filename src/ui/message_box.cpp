@@ -1,8 +1,214 @@
 #include "ui/message_box.h"
 
-// Placeholder until this part is written.
-void show_message_box() {}
-void show_progress() {}
-void clear_progress() {}
-std::string message_text(int) { return {}; }
-std::string progress_text(int) { return {}; }
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "app/editor_state.h"
+#include "platform/cp437.h"
+#include "platform/graphics.h"
+#include "platform/pointer.h"
+#include "platform/window.h"
+#include "ui/main_screen_layout.h"
+#include "ui/widgets.h"
+
+namespace {
+
+struct MessageText {
+    int code = 0;
+    std::string_view english;
+    int english_x = 0;
+    std::string_view german;
+    int german_x = 0;
+};
+
+// The x of each text is where it has always stood, not always exactly centred.
+constexpr MessageText message_texts[] = {
+    {1, "Buffer not available !", 232, "Puffer nicht vorhanden !", 224},
+    {2, "Not enough Memory on HD !", 216, "Plattenspeicher zu klein !", 216},
+    {3, "Do not load packed Files !", 216, "Keine gepackten Files laden!", 208},
+    {4, "File is not org. Voc File !", 208, "Achtung kein org. Voc File !", 208},
+    {message_too_long, "Sample would be too long !", 216, "Sample würde zu lang !", 232},
+    {6, "Packen not more possible !", 216, "Packen nicht mehr möglich !", 216},
+    {message_save_failed, "File could not be saved !", 220, "File nicht gespeichert !", 224},
+};
+
+constexpr int message_text_y = 113;
+
+const MessageText* find_message(int code) {
+    for (const MessageText& text : message_texts) {
+        if (text.code == code) return &text;
+    }
+    return nullptr;
+}
+
+// The value a progress text's placeholder takes.
+enum class Placeholder { none, read_buffer, overwrite_buffer, save_buffer, insert_buffer, append_buffer,
+                         mix_buffer, file_name };
+
+struct ProgressText {
+    int code = 0;
+    const char* format = "";
+    Placeholder placeholder = Placeholder::none;
+};
+
+constexpr ProgressText progress_texts[] = {
+    {100, "Daten werden in Puffer %03d eingelesen.", Placeholder::read_buffer},
+    {101, "Daten werden mit Puffer %03d überschrieben.", Placeholder::overwrite_buffer},
+    {102, "Speichere Puffer mit Namen: PUFF_%03d.VOC", Placeholder::save_buffer},
+    {103, "Bitte warten... ( Make Hall )", Placeholder::none},
+    {104, "Bitte warten... ( Make Echo )", Placeholder::none},
+    {105, "Bitte warten... ( Make Raumklang )", Placeholder::none},
+    {106, "Ausschnitt wird geglättet.", Placeholder::none},
+    {107, "Ausschnitt wird entfernt.", Placeholder::none},
+    {108, "Daten werden lauter gemacht.", Placeholder::none},
+    {109, "Daten werden leiser gemacht.", Placeholder::none},
+    {110, "Daten werden eingeblendet.", Placeholder::none},
+    {111, "Daten werden ausgeblendet.", Placeholder::none},
+    {112, "Daten werden langsamer gemacht.", Placeholder::none},
+    {113, "Daten werden schneller gemacht.", Placeholder::none},
+    {114, "Bitte warten... drehe Daten ( Rückwärts )", Placeholder::none},
+    {115, "Daten werden gefiltert.", Placeholder::none},
+    {116, "Daten werden gepackt.", Placeholder::none},
+    {117, "Puffer %03d wird eingefügt.", Placeholder::insert_buffer},
+    {118, "Puffer %03d wird angefügt.", Placeholder::append_buffer},
+    {119, "Daten werden mit Puffer %03d gemixt.", Placeholder::mix_buffer},
+    {120, "File: %s wird gespeichert.", Placeholder::file_name},
+    {121, "Daten werden zum Hören vorbereitet.", Placeholder::none},
+};
+
+int placeholder_number(Placeholder placeholder) {
+    switch (placeholder) {
+        case Placeholder::read_buffer: return editor.read_buffer;
+        case Placeholder::overwrite_buffer: return editor.overwrite_buffer;
+        case Placeholder::save_buffer: return editor.save_buffer;
+        case Placeholder::insert_buffer: return editor.insert_buffer;
+        case Placeholder::append_buffer: return editor.append_buffer;
+        case Placeholder::mix_buffer: return editor.mix_buffer;
+        case Placeholder::none:
+        case Placeholder::file_name: break;
+    }
+    return 0;
+}
+
+// The formats are fixed literals of this table, each with at most the one
+// placeholder its row names.
+std::string format_progress(const ProgressText& text) {
+    std::vector<char> formatted(std::string_view(text.format).size() + editor.file_name.size() + 16, '\0');
+    if (text.placeholder == Placeholder::file_name) {
+        std::snprintf(formatted.data(), formatted.size(), text.format, editor.file_name.c_str());
+    } else {
+        std::snprintf(formatted.data(), formatted.size(), text.format, placeholder_number(text.placeholder));
+    }
+    return formatted.data();
+}
+
+struct ButtonLabel {
+    int x = 0;
+    int y = 0;
+    std::string_view text;
+};
+
+ButtonLabel button_label() {
+    if (editor.english == 1) return {312, 130, "OK"};
+    return {296, 130, "WEITER"};
+}
+
+constexpr ScreenRect message_frame{200, 107, 440, 147};
+constexpr ScreenRect message_button{290, 126, 350, 142};
+
+void draw_message_box(int code) {
+    set_line_style(LineStyle::solid);
+    set_colour(15);
+    set_fill(3);
+    outlined_bar(message_frame.x1, message_frame.y1, message_frame.x2, message_frame.y2);
+    set_colour(0);
+    set_fill(7);
+    outlined_bar(message_button.x1, message_button.y1, message_button.x2, message_button.y2);
+    set_colour(15);
+    draw_line(291, 127, 349, 127);
+    draw_line(292, 128, 348, 128);
+    draw_line(291, 127, 291, 141);
+    draw_line(292, 128, 292, 140);
+    set_colour(8);
+    draw_line(200, 147, 440, 147);
+    draw_line(440, 107, 440, 147);
+    draw_line(292, 141, 349, 141);
+    draw_line(349, 141, 349, 128);
+    if (const MessageText* text = find_message(code)) {
+        const int x = editor.english == 1 ? text->english_x : text->german_x;
+        draw_shadow_text(x, message_text_y, message_text(code), 8, 15);
+    }
+    const ButtonLabel label = button_label();
+    draw_shadow_text(label.x, label.y, label.text, 8, 15);
+}
+
+void draw_message_button_pressed() {
+    set_fill(7);
+    fill_bar(292, 128, 349, 141);
+    set_colour(8);
+    draw_line(291, 127, 349, 127);
+    draw_line(291, 127, 291, 141);
+    const ButtonLabel label = button_label();
+    draw_shadow_text(label.x + 1, label.y + 1, label.text, 8, 15);
+}
+
+bool on_message_button(const PointerPoll& poll) {
+    return poll.buttons == left_button && poll.x >= message_button.x1 && poll.x <= message_button.x2 &&
+           poll.y >= message_button.y1 && poll.y <= message_button.y2;
+}
+
+}  // namespace
+
+std::string message_text(int code) {
+    const MessageText* text = find_message(code);
+    if (text == nullptr) return {};
+    return cp437(editor.english == 1 ? text->english : text->german);
+}
+
+std::string progress_text(int code) {
+    for (const ProgressText& text : progress_texts) {
+        if (text.code != code) continue;
+        if (editor.english == 1) return cp437("Please Wait...");
+        return cp437(format_progress(text));
+    }
+    return {};
+}
+
+void show_message_box() {
+    const SavedRect under = save_rect(message_frame.x1, message_frame.y1, message_frame.x2, message_frame.y2);
+    hide_pointer();
+    draw_message_box(editor.message_code);
+    show_pointer();
+
+    while (!on_message_button(poll_pointer())) {
+    }
+    hide_pointer();
+    draw_message_button_pressed();
+    show_pointer();
+    while (poll_pointer().buttons != 0) {
+    }
+
+    hide_pointer();
+    restore_rect(message_frame.x1, message_frame.y1, under);
+    editor.message_code = 0;
+    show_pointer();
+}
+
+void show_progress() {
+    hide_pointer();
+    set_colour(15);
+    set_fill(3);
+    outlined_bar(progress_frame.x1, progress_frame.y1, progress_frame.x2, progress_frame.y2);
+    set_text_justify(Justify::centre);
+    draw_shadow_text(320, 272, progress_text(editor.message_code), 8, 15);
+    set_text_justify(Justify::left);
+    editor.message_code = 0;
+    present_frame_now();
+}
+
+void clear_progress() {
+    set_fill(0);
+    fill_bar(progress_strip.x1, progress_strip.y1, progress_strip.x2, progress_strip.y2);
+    show_pointer();
+}
