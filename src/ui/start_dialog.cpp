@@ -1,4 +1,139 @@
 #include "ui/start_dialog.h"
 
-// Placeholder until this part is written.
-void run_start_dialog() {}
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "app/editor_state.h"
+#include "platform/cp437.h"
+#include "platform/graphics.h"
+#include "platform/pointer.h"
+#include "ui/widgets.h"
+
+namespace {
+
+struct Box {
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+};
+
+constexpr Box german_button{240, 280, 320, 300};
+constexpr Box english_button{320, 280, 400, 300};
+
+struct AddressButton {
+    Box box;
+    std::string_view label;
+    int label_x = 0;
+};
+
+constexpr int address_label_y = 357;
+constexpr uint16_t first_address = 0x210;
+constexpr uint16_t address_step = 0x10;
+
+constexpr std::array<AddressButton, 6> address_buttons{{
+    {{120, 350, 160, 370}, "210", 129},
+    {{190, 350, 230, 370}, "220", 199},
+    {{260, 350, 300, 370}, "230", 269},
+    {{340, 350, 380, 370}, "240", 349},
+    {{410, 350, 450, 370}, "250", 419},
+    {{480, 350, 520, 370}, "260", 489},
+}};
+
+constexpr std::array<std::string_view, 5> credit_lines{
+    "Tonspindel",
+    "Editor for 8-bit sound samples in voice files",
+    "Creative Voice File (.voc), mono",
+    "Linux edition on SDL2",
+    "Mouse driven: left and right button",
+};
+constexpr std::array<int, 5> credit_y{130, 165, 185, 205, 225};
+
+void press(const Box& box) { press_button(box.x1, box.y1, box.x2, box.y2); }
+void release(const Box& box) { release_button(box.x1, box.y1, box.x2, box.y2); }
+void raise(const Box& box) { draw_raised_box(box.x1, box.y1, box.x2, box.y2); }
+
+bool strictly_inside(const Box& box, int x, int y) {
+    return box.x1 < x && x < box.x2 && box.y1 < y && y < box.y2;
+}
+
+void draw_prompt() {
+    if (editor.english == 1) {
+        draw_shadow_text(195, 310, cp437("Select Sound Blaster I/O Address"), 8, 15);
+        draw_shadow_text(291, 330, cp437("Norm 220"), 8, 15);
+    } else {
+        draw_shadow_text(122, 310, cp437("Bitte die I/O Adresse des Soundblasters auswählen."), 8, 15);
+        draw_shadow_text(278, 330, cp437("Normal 220"), 8, 15);
+    }
+}
+
+void switch_language(uint8_t english) {
+    hide_pointer();
+    press(english == 1 ? english_button : german_button);
+    release(english == 1 ? german_button : english_button);
+    editor.english = english;
+    set_fill(7);
+    fill_bar(110, 301, 520, 340);
+    draw_prompt();
+    show_pointer();
+}
+
+void draw_dialog() {
+    set_colour(15);
+    set_fill(7);
+    outlined_bar(100, 120, 540, 380);
+    set_colour(8);
+    draw_line(100, 380, 540, 380);
+    draw_line(540, 120, 540, 380);
+
+    raise(german_button);
+    draw_shadow_text(252, 287, cp437("Deutsch"), 8, 15);
+    raise(english_button);
+    draw_shadow_text(328, 287, cp437("Englisch"), 8, 15);
+    press(german_button);
+    editor.english = 0;
+    for (const AddressButton& button : address_buttons) raise(button.box);
+
+    set_text_size(3);
+    draw_shadow_text(119, 89, cp437("Tonspindel"), 15, 1);
+    set_text_size(1);
+    for (std::size_t line = 0; line < credit_lines.size(); ++line) {
+        draw_shadow_text(110, credit_y[line], cp437(credit_lines[line]), 15, 0);
+    }
+    draw_prompt();
+    for (const AddressButton& button : address_buttons) {
+        draw_shadow_text(button.label_x, address_label_y, cp437(button.label), 8, 15);
+    }
+}
+
+}  // namespace
+
+void run_start_dialog() {
+    screen_blank(1);
+    if (editor.plain_colours == 1) editor.plain_colours = 2;
+    set_text_justify(Justify::left);
+    set_line_style(LineStyle::solid);
+    draw_dialog();
+    screen_blank(0);
+    show_pointer();
+
+    std::size_t chosen = address_buttons.size();
+    PointerPoll poll;
+    while (chosen == address_buttons.size()) {
+        poll = poll_pointer();
+        if (poll.buttons != left_button) continue;
+        for (std::size_t i = 0; i < address_buttons.size(); ++i) {
+            if (strictly_inside(address_buttons[i].box, poll.x, poll.y)) chosen = i;
+        }
+        if (chosen < address_buttons.size()) break;
+        if (strictly_inside(german_button, poll.x, poll.y) && editor.english == 1) switch_language(0);
+        if (strictly_inside(english_button, poll.x, poll.y) && editor.english == 0) switch_language(1);
+    }
+
+    editor.io_base = static_cast<uint16_t>(first_address + address_step * chosen);
+    press(address_buttons[chosen].box);
+    while (poll.buttons != 0) poll = poll_pointer();
+    hide_pointer();
+    if (editor.plain_colours == 2) editor.plain_colours = 1;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The drives that the file selector offers, on a Linux file system: A is the
+// root "/", B the user's home directory, C onwards the volumes mounted under
+// /media, /run/media and /mnt, up to K. Each drive remembers the directory
+// last used on it for as long as the program runs, as a DOS drive keeps its
+// current directory.
+
+#include <string>
+#include <vector>
+
+inline constexpr int max_drives = 11;  // A to K
+
+// Root of each drive by number (0 = A); "" for a drive that is not there
+// (B without a home directory).
+std::vector<std::string> drive_roots();
+// Tests: use these roots instead of the real ones (and forget the remembered
+// directories); an empty list goes back to the real drives.
+void set_drive_roots_for_tests(std::vector<std::string> roots);
+// The drive whose root is the longest prefix of the directory; A when none is.
+int drive_of_directory(const std::vector<std::string>& roots, const std::string& directory);
+// The directory last used on the drive with this root, at first the root.
+std::string drive_directory(const std::string& root);
+void remember_drive_directory(const std::string& root, const std::string& directory);
+
+// The process's current directory, as an absolute path.
+std::string current_directory();
+// Make the directory current; false (and nothing changed) when it cannot be entered.
+bool change_directory(const std::string& directory);
+
+struct DirectoryEntries {
+    std::vector<std::string> files;        // regular files
+    std::vector<std::string> directories;  // with "." and "..", except at "/"
+};
+// The entries of a directory, in no particular order; names that begin with
+// "." are left out. False when the directory cannot be read.
+bool read_directory(const std::string& directory, DirectoryEntries& entries);
