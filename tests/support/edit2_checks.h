@@ -1,0 +1,29 @@
+#pragma once
+// Checks shared by the tests of the speed, reverse, delete and buffer
+// operations: exact sample ranges for the marks, the progress strip, and the
+// whole-sample redraw that ends an operation.
+
+#include <cstdint>
+#include <vector>
+
+// Marks that select exactly [m1, m2) of a work area of any length: the view
+// starts at m1 and mark 2 sits at column 512, where m2 - m1 divides exactly.
+void mark_samples(uint32_t m1, uint32_t m2);
+
+// Paint the progress strip (and nothing else) in a colour no operation uses,
+// so that a test sees whether the strip was shown and cleared.
+void paint_progress_strip();
+// True when clear_progress has blanked the painted strip.
+bool progress_strip_cleared();
+// True when the strip still holds the paint: no progress text came and went.
+bool progress_strip_untouched();
+
+// Disturb the view, the marks and the readout texts, so that a test sees
+// whether show_whole_sample ran afterwards.
+void disturb_view();
+// The view covers the whole work area again, the marks are reset and the
+// length readout shows sample_count.
+void expect_whole_view_shown();
+
+// Reproducible bytes of every value.
+std::vector<uint8_t> noise_samples(std::size_t count, uint32_t seed = 1);
