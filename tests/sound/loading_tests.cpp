@@ -1,0 +1,302 @@
+#include "sound/loading.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/editor_state.h"
+#include "platform/disk.h"
+#include "sound/scratch_store.h"
+#include "support/scratch_dir.h"
+#include "support/voice_blocks.h"
+#include "support/voice_peers.h"
+#include "support/work_area.h"
+
+namespace {
+
+class LoadingTest : public ScratchDirTest {
+protected:
+    // Load through the whole flow, as start-up and the load command do.
+    bool load(const std::string& path) {
+        editor.file_path = path;
+        return run_loading_flow();
+    }
+};
+
+constexpr std::size_t full_block_samples = 16378;
+
+Bytes slice(const Bytes& bytes, std::size_t from, std::size_t to) {
+    return Bytes(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to));
+}
+
+// A header that differs from the editor's own, so that a copy is told apart.
+Bytes foreign_header() {
+    Bytes header = standard_header_bytes();
+    header[22] = 0x14;  // version 1.20, with its check word
+    header[24] = 0x1F;
+    return header;
+}
+
+Bytes with_header(const Bytes& header, const Bytes& file) {
+    Bytes result = header;
+    result.insert(result.end(), file.begin() + 26, file.end());
+    return result;
+}
+
+// The work area a load must give: the file's header, one sound block with
+// the first block's time constant, the samples, the terminator.
+Bytes expected_work_area(const Bytes& header, uint8_t time_constant, const Bytes& samples) {
+    return concat({header, sound_block(time_constant, samples), {0}});
+}
+
+TEST_F(LoadingTest, WalkKeepsSoundAndContinuationSamplesAndDropsTheRest) {
+    const Bytes first = ramp(300);
+    const Bytes second(40, 200);
+    const Bytes third(5, 7);
+    const Bytes file = with_header(foreign_header(), voice_file({
+                                                         text_block("Kommentar"),
+                                                         sound_block(165, first),
+                                                         silence_block(500, 165),
+                                                         marker_block(1),
+                                                         repeat_start_block(4),
+                                                         continuation_block(second),
+                                                         repeat_end_block(),
+                                                         text_block("zwischen"),
+                                                         sound_block(131, third),
+                                                     }));
+    write_file_bytes("walk.voc", file);
+    ASSERT_TRUE(load("walk.voc"));
+    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(read_file_bytes("kopf.tmp"), foreign_header());
+    EXPECT_EQ(read_file_bytes("daten.tmp"), expected_work_area(foreign_header(), 165, concat({first, second, third})));
+    EXPECT_EQ(editor.sample_count, 345u);
+    EXPECT_EQ(editor.sample_rate, 11000) << "the first block's rate; the later one is not used";
+    expect_consistent_work_area();
+}
+
+TEST_F(LoadingTest, SoundAfterAnExtendedBlockIsNotRead) {
+    write_file_bytes("ext.voc", voice_file({sound_block(131, ramp(20)), voice_block(8, {0x00, 0xA6, 0, 0}),
+                                            sound_block(131, ramp(30))}));
+    ASSERT_TRUE(load("ext.voc"));
+    EXPECT_EQ(work_area_samples(), ramp(20));
+    EXPECT_EQ(editor.sample_rate, 8000);
+}
+
+TEST_F(LoadingTest, CutShortFilesLoadTheBytesThatAreThere) {
+    const Bytes full = voice_file({sound_block(131, ramp(100)), continuation_block(ramp(50))}, false);
+    const struct {
+        const char* what;
+        Bytes file;
+        Bytes samples;
+    } cases[] = {
+        {"no terminator", full, concat({ramp(100), ramp(50)})},
+        {"last block cut short", slice(full, 0, full.size() - 20), concat({ramp(100), ramp(30)})},
+        {"cut inside the second block's length", slice(full, 0, 26 + 106 + 2), ramp(100)},
+        {"first block cut short", slice(full, 0, 26 + 6 + 10), ramp(10)},
+        {"length field far past the end", voice_file({concat({{1, 0xF0, 0xFF, 0xFF, 131, 0}, ramp(9)})}, false),
+         ramp(9)},
+    };
+    for (const auto& c : cases) {
+        write_file_bytes("cut.voc", c.file);
+        ASSERT_TRUE(load("cut.voc")) << c.what;
+        EXPECT_EQ(read_file_bytes("daten.tmp"), expected_work_area(standard_header_bytes(), 131, c.samples)) << c.what;
+        EXPECT_EQ(editor.sample_count, c.samples.size()) << c.what;
+    }
+}
+
+TEST_F(LoadingTest, BytesAheadOfTheFirstSoundBlockFollowItsHeader) {
+    write_file_bytes("lead.voc", voice_file({continuation_block(Bytes(3, 9)), sound_block(131, ramp(4))}));
+    ASSERT_TRUE(load("lead.voc"));
+    EXPECT_EQ(read_file_bytes("daten.tmp"),
+              expected_work_area(standard_header_bytes(), 131, concat({Bytes(3, 9), ramp(4)})));
+}
+
+TEST_F(LoadingTest, RatesOfLoadedFilesAndTheTimeConstantOfTheNextPlayFile) {
+    const struct {
+        uint8_t time_constant;
+        int32_t rate_hz;
+        uint8_t play_time_constant;
+    } cases[] = {{165, 11000, 166}, {131, 8000, 131}, {233, 43500, 234}, {0, 3900, 0}};
+    for (const auto& c : cases) {
+        write_file_bytes("rate.voc", voice_file({sound_block(c.time_constant, ramp(10))}));
+        ASSERT_TRUE(load("rate.voc"));
+        EXPECT_EQ(editor.sample_rate, c.rate_hz);
+        EXPECT_EQ(read_file_bytes("daten.tmp")[30], c.time_constant) << "the file's own time constant stays";
+        build_play_file(0, 10, 0);
+        EXPECT_EQ(read_file_bytes("14041212.tmp")[30], c.play_time_constant) << int{c.time_constant};
+    }
+}
+
+// Loads the file and compares the work area with what sox reads from it.
+void expect_loads_as_sox_reads(const std::string& path) {
+    std::vector<uint8_t> sox_samples;
+    ASSERT_TRUE(sox_read_samples(path, sox_samples)) << "sox cannot read " << path;
+    ASSERT_FALSE(sox_samples.empty());
+    editor.file_path = path;
+    ASSERT_TRUE(run_loading_flow()) << path;
+    EXPECT_EQ(work_area_samples(), sox_samples) << path;
+    EXPECT_EQ(read_file_bytes("kopf.tmp"), slice(read_file_bytes(path), 0, 26));
+}
+
+TEST_F(LoadingTest, TheSharedRealVoiceFileLoadsAsSoxReadsIt) {
+    const std::string monkey = shared_fixture("monkey.voc");
+    if (monkey.empty()) GTEST_SKIP() << "monkey.voc is absent from ../shared/fixtures beside the checkout";
+    if (!have_program("sox")) GTEST_SKIP() << "sox is not installed";
+    expect_loads_as_sox_reads(monkey);
+    EXPECT_EQ(editor.sample_count, 1685u - 33u);
+    EXPECT_EQ(editor.sample_rate, 8100) << "time constant 133";
+}
+
+TEST_F(LoadingTest, FilesWrittenBySoxAndFfmpegLoadAsSoxReadsThem) {
+    if (!have_program("sox") || !have_program("ffmpeg")) GTEST_SKIP() << "sox or ffmpeg is not installed";
+    ASSERT_TRUE(sox_write_voice("sox11025.voc", 11025, 1.0));
+    ASSERT_TRUE(sox_write_voice("sox44100.voc", 44100, 0.5));
+    ASSERT_TRUE(ffmpeg_write_voice("ffmpeg.voc", 11025, 1.0));
+    expect_loads_as_sox_reads("sox11025.voc");
+    expect_loads_as_sox_reads("sox44100.voc");
+    EXPECT_EQ(editor.sample_rate, 43500) << "sox writes time constant 233 for 44100 Hz";
+    expect_loads_as_sox_reads("ffmpeg.voc");
+    EXPECT_EQ(editor.sample_count, 11025u) << "ffmpeg's sound-data block and all its continuation blocks";
+}
+
+TEST_F(LoadingTest, EnoughSpaceMeansMoreFreeBytesThanTheFileHolds) {
+    const Bytes file = voice_file({sound_block(131, ramp(1000))});
+    write_file_bytes("space.voc", file);
+    set_free_disk_space_for_tests(static_cast<uint32_t>(file.size()) + 1);
+    EXPECT_TRUE(load("space.voc"));
+    EXPECT_EQ(work_area_samples(), ramp(1000));
+}
+
+// A file with more samples than a work area holds: a full sound block and a
+// continuation block, the bulk of it a hole in a sparse file.
+void write_long_voice_file(const std::string& path, uint32_t samples) {
+    const uint32_t first = max_work_area_samples;
+    Bytes start = concat({standard_header_bytes(), {1, 0xFF, 0xFF, 0xFF, 131, 0}});
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(start.data(), 1, start.size(), file);
+    std::fseek(file, static_cast<long>(start.size() + first), SEEK_SET);
+    if (samples > first) {
+        const uint32_t rest = samples - first;
+        const Bytes more = {2, uint8_t(rest), uint8_t(rest >> 8), uint8_t(rest >> 16)};
+        std::fwrite(more.data(), 1, more.size(), file);
+        std::fseek(file, static_cast<long>(rest), SEEK_CUR);
+    }
+    std::fputc(0, file);
+    std::fclose(file);
+}
+
+struct Refusal {
+    const char* what;
+    std::string path;
+    uint8_t message_code;
+};
+
+TEST_F(LoadingTest, EveryRefusalLeavesTheWorkAreaAsItWas) {
+    Bytes wrong_signature = voice_file({sound_block(131, ramp(10))});
+    wrong_signature[0] = 'c';
+    write_file_bytes("signature.voc", wrong_signature);
+    write_file_bytes("text.txt", Bytes(400, 'x'));
+    write_file_bytes("packed.voc", voice_file({sound_block(131, ramp(10)), sound_block(131, ramp(10), 1)}));
+    write_file_bytes("newer.voc", voice_file({extended_sound_block(11025, 16, 1, ramp(40))}));
+    const Bytes space_file = voice_file({sound_block(131, ramp(500))});
+    write_file_bytes("space.voc", space_file);
+    write_long_voice_file("long.voc", max_work_area_samples + 1);
+
+    std::vector<Refusal> refusals = {
+        {"too little space", "space.voc", 2},
+        {"signature", "signature.voc", 4},
+        {"not a voice file at all", "text.txt", 4},
+        {"no such file", "missing.voc", 4},
+        {"packed", "packed.voc", 3},
+        {"newer format", "newer.voc", 4},
+        {"longer than a work area", "long.voc", 5},
+    };
+    if (ffmpeg_write_default_voice("ffmpeg_default.voc", 11025, 0.3)) {
+        refusals.push_back({"ffmpeg's default output", "ffmpeg_default.voc", 4});
+    }
+    const std::string python_file = "/usr/lib/python3.11/test/sndhdrdata/sndhdr.voc";
+    if (file_exists(python_file)) refusals.push_back({"16-bit stereo", python_file, 4});
+
+    make_work_area(ramp(777), 131);
+    const Bytes work_area = read_file_bytes("daten.tmp");
+    const Bytes header = read_file_bytes("kopf.tmp");
+    for (const Refusal& r : refusals) {
+        editor.message_code = 0;
+        set_free_disk_space_for_tests(r.message_code == 2 ? static_cast<uint32_t>(space_file.size()) : 0xFFFFFFFFu);
+        EXPECT_FALSE(load(r.path)) << r.what;
+        EXPECT_EQ(editor.message_code, r.message_code) << r.what;
+        EXPECT_EQ(read_file_bytes("daten.tmp"), work_area) << r.what;
+        EXPECT_EQ(read_file_bytes("kopf.tmp"), header) << r.what;
+        EXPECT_EQ(editor.sample_count, 777u) << r.what;
+        EXPECT_EQ(editor.sample_rate, 8000) << r.what;
+    }
+}
+
+TEST_F(LoadingTest, TheLargestWorkAreaStillLoads) {
+    write_long_voice_file("limit.voc", max_work_area_samples);
+    ASSERT_TRUE(load("limit.voc"));
+    const Bytes start = slice(read_file_bytes("daten.tmp"), 26, 32);
+    EXPECT_EQ(start, (Bytes{1, 0xFF, 0xFF, 0xFF, 131, 0}));
+    EXPECT_EQ(editor.sample_count, max_work_area_samples);
+    EXPECT_EQ(file_length("daten.tmp"), int64_t{max_work_area_samples} + 33);
+}
+
+// The play file a range of samples must give: the header of "kopf.tmp",
+// blocks of 16378 samples and a last one, the terminator.
+Bytes expected_play_file(const Bytes& header, uint8_t time_constant, const Bytes& samples) {
+    std::vector<Bytes> parts = {header};
+    for (std::size_t at = 0; at < samples.size(); at += full_block_samples) {
+        const std::size_t end = std::min<std::size_t>(at + full_block_samples, samples.size());
+        parts.push_back(sound_block(time_constant, slice(samples, at, end)));
+    }
+    parts.push_back({0});
+    return concat(parts);
+}
+
+TEST_F(LoadingTest, PlayFilesOfWorkAreaRanges) {
+    const Bytes samples = ramp(40000);
+    make_work_area(samples, 165);
+    write_file_bytes("kopf.tmp", foreign_header());
+    const struct {
+        uint32_t start;
+        uint32_t end;
+        std::size_t block_count;
+    } cases[] = {{0, 16378, 1}, {5, 16384, 2}, {100, 354, 1}, {1234, 1234, 0}, {0, 40000, 3}, {39999, 40000, 1}};
+    for (const auto& c : cases) {
+        build_play_file(c.start, c.end, 0);
+        const Bytes play = read_file_bytes("14041212.tmp");
+        EXPECT_EQ(play, expected_play_file(foreign_header(), 166, slice(samples, c.start, c.end)))
+            << c.start << ".." << c.end;
+        EXPECT_EQ(play.size(), 26 + 1 + (c.end - c.start) + 6 * c.block_count);
+    }
+    EXPECT_EQ(read_file_bytes("daten.tmp"), expected_work_area(standard_header_bytes(), 165, samples));
+}
+
+TEST_F(LoadingTest, PlayFilesOfWholeBuffers) {
+    make_work_area(ramp(10), 131);
+    for (std::size_t size : {std::size_t{0}, std::size_t{254}, std::size_t{16379}}) {
+        const Bytes samples(size, 42);
+        make_buffer(17, samples);
+        build_play_file(0, 3, 17);  // the end is the buffer's length, whatever is passed
+        EXPECT_EQ(read_file_bytes("14041212.tmp"), expected_play_file(standard_header_bytes(), 131, samples)) << size;
+    }
+}
+
+TEST_F(LoadingTest, SoxAndFfmpegReadAPlayFileAsExactlyTheRange) {
+    if (!have_program("sox") || !have_program("ffmpeg")) GTEST_SKIP() << "sox or ffmpeg is not installed";
+    Bytes samples(50000);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>((i * 7) ^ (i >> 8));
+    make_work_area(samples, 166);
+    build_play_file(1001, 1001 + 2 * full_block_samples + 77, 0);
+    const Bytes range = slice(samples, 1001, 1001 + 2 * full_block_samples + 77);
+    std::vector<uint8_t> read_back;
+    ASSERT_TRUE(sox_read_samples("14041212.tmp", read_back));
+    EXPECT_EQ(read_back, range) << "sox";
+    ASSERT_TRUE(ffmpeg_read_samples("14041212.tmp", read_back));
+    EXPECT_EQ(read_back, range) << "ffmpeg";
+}
+
+}  // namespace
