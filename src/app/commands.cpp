@@ -1,8 +1,140 @@
 #include "app/commands.h"
 
-// Placeholder until this part is written.
-void insert_from_buffer() {}
-void play_work_area() {}
-void play_marked_part() {}
-void play_buffer_command() {}
-void load_command() {}
+#include <cstdio>
+#include <string>
+
+#include "app/editor_state.h"
+#include "edit/edit_frame.h"
+#include "platform/disk.h"
+#include "platform/graphics.h"
+#include "platform/heap.h"
+#include "platform/pointer.h"
+#include "sound/loading.h"
+#include "sound/playback.h"
+#include "sound/scratch_store.h"
+#include "sound/voice_format.h"
+#include "ui/file_selector.h"
+#include "ui/message_box.h"
+#include "ui/readouts.h"
+#include "ui/wave_view.h"
+
+namespace {
+
+constexpr uint8_t missing_buffer = 1;
+constexpr uint8_t progress_inserting = 117;
+constexpr uint8_t progress_preparing_play = 121;
+constexpr uint32_t play_file_margin = 50;
+constexpr uint32_t insert_margin = 50;
+constexpr std::size_t copy_block_bytes = 40010;
+
+uint64_t buffer_length(int number) {
+    const int64_t length = file_length(buffer_file_name(number));
+    return length < 0 ? 0 : static_cast<uint64_t>(length);
+}
+
+}  // namespace
+
+void insert_from_buffer() {
+    HeapBlock block = take_block(copy_block_bytes);
+    if (!buffer_exists(editor.insert_buffer)) {
+        editor.message_code = missing_buffer;
+        return;
+    }
+    const uint64_t inserted = buffer_length(editor.insert_buffer);
+    if (!enough_free_space(inserted + editor.sample_count + insert_margin)) return;
+    if (!growth_allowed(inserted + editor.sample_count)) return;
+    editor.message_code = progress_inserting;
+    show_progress();
+
+    // File offset of the sample under mark 1: the samples before it and the
+    // header stay in front of the buffer.
+    const uint64_t split = uint64_t{mark_sample(editor.mark1_x)} + work_area_data_offset;
+    std::FILE* work_area = std::fopen(work_area_file, "rb");
+    std::FILE* buffer = std::fopen(buffer_file_name(editor.insert_buffer).c_str(), "rb");
+    std::FILE* rebuilt = std::fopen(rebuild_file, "wb");
+    copy_bytes(work_area, rebuilt, split, block.get());
+    copy_bytes(buffer, rebuilt, inserted, block.get());
+    copy_bytes(work_area, rebuilt, uint64_t{editor.sample_count} + work_area_overhead - split, block.get());
+    std::fclose(work_area);
+    std::fclose(buffer);
+    std::fclose(rebuilt);
+
+    replace_work_area(rebuild_file);
+    show_whole_sample();
+    clear_progress();
+}
+
+void play_work_area() {
+    editor.message_code = progress_preparing_play;
+    show_progress();
+    // A loaded file keeps its own time constant at offset 30; the card plays
+    // the rate the editor shows.
+    std::FILE* work_area = std::fopen(work_area_file, "rb+");
+    if (work_area != nullptr) {
+        std::fseek(work_area, work_area_time_constant_offset, SEEK_SET);
+        std::fputc(time_constant_from_rate(editor.sample_rate), work_area);
+        std::fclose(work_area);
+    }
+    rename_file(work_area_file, play_file_name);
+    play_with_box();
+    rename_file(play_file_name, work_area_file);
+    show_pointer();
+}
+
+void play_marked_part() {
+    const uint32_t kept_start = editor.view_start;
+    const uint32_t kept_end = editor.view_end;
+    const SampleRange part = marked_part();
+    editor.view_end = part.end;
+    editor.view_start = part.start;
+    editor.view_length = editor.view_end - editor.view_start;
+    if (enough_free_space(uint64_t{editor.view_length} + play_file_margin)) {
+        editor.message_code = progress_preparing_play;
+        show_progress();
+        build_play_file(editor.view_start, editor.view_start + editor.view_length, 0);
+        play_with_box();
+        delete_file(play_file_name);
+    }
+    editor.view_start = kept_start;
+    editor.view_end = kept_end;
+    show_pointer();
+}
+
+void play_buffer_command() {
+    const std::string kept_name = editor.file_name;
+    char name[16] = {};
+    std::snprintf(name, sizeof name, "Puffer.%03d", static_cast<int>(editor.play_buffer));
+    editor.file_name = name;
+    if (!buffer_exists(editor.play_buffer)) {
+        editor.message_code = missing_buffer;
+    } else if (enough_free_space(buffer_length(editor.play_buffer) + play_file_margin)) {
+        editor.message_code = progress_preparing_play;
+        show_progress();
+        build_play_file(0, 0, editor.play_buffer);
+        play_with_box();
+        delete_file(play_file_name);
+        show_pointer();
+    }
+    editor.file_name = kept_name;
+}
+
+void load_command() {
+    const std::string kept_path = editor.file_path;
+    const std::string kept_name = editor.file_name;
+    if (choose_file() == 0) return;
+    if (!run_loading_flow()) {
+        editor.file_path = kept_path;
+        editor.file_name = kept_name;
+        return;
+    }
+    show_whole_sample();
+    set_line_style(LineStyle::solid);
+    draw_file_readouts();
+}
+
+void draw_file_readouts() {
+    hide_pointer();
+    draw_rate_readout();
+    draw_name_field();
+    show_pointer();
+}

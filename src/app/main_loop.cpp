@@ -1,4 +1,71 @@
 #include "app/main_loop.h"
 
-// Placeholder until this part is written.
-void main_loop() {}
+#include "app/buffer_selectors.h"
+#include "app/command_table.h"
+#include "app/editor_state.h"
+#include "app/held_squares.h"
+#include "app/loop_state.h"
+#include "app/marks.h"
+#include "app/readout_controls.h"
+#include "app/toggles.h"
+#include "ui/message_box.h"
+
+namespace {
+
+constexpr int button_field_top = 284;  // clicks below this row wait for the release
+constexpr uint16_t fast_step = 2000;
+constexpr uint16_t slow_step = 100;
+
+PointerPoll poll_until_pressed() {
+    PointerPoll poll = poll_pointer();
+    while (poll.buttons == 0) poll = poll_pointer();
+    return poll;
+}
+
+// Waits until the button comes up or, while a held region repeats, until
+// repeat_delay polls have passed. The button word of the last poll.
+int wait_in_button_field() {
+    if (loop_state.repeat_delay > fast_step) loop_state.repeat_delay -= fast_step;
+    if (loop_state.repeat_delay <= fast_step && loop_state.repeat_delay > slow_step) {
+        loop_state.repeat_delay -= slow_step;
+    }
+    uint16_t counter = 0;
+    int buttons = 0;
+    do {
+        if (loop_state.repeatable == 1) ++counter;
+        buttons = poll_pointer().buttons;
+        if (buttons == 0) loop_state.repeat_delay = initial_repeat_delay;
+    } while (buttons != 0 && counter < loop_state.repeat_delay);
+    return buttons;
+}
+
+void run_pass() {
+    const PointerPoll poll = poll_until_pressed();
+    mark1_region(poll);
+    mark2_region(poll);
+    hide_pointer();
+    square_regions(poll);
+    show_pointer();
+    command_regions(poll);
+
+    int buttons = poll.buttons;
+    if (poll.y > button_field_top) buttons = wait_in_button_field();
+    loop_state.repeatable = 0;
+    if (buttons == 0) release_held_square();
+    if (editor.message_code != 0) show_message_box();
+}
+
+}  // namespace
+
+void square_regions(const PointerPoll& poll) {
+    for (int i = 0; i < toggles_before_mix_selector; ++i) toggle_region(toggles[i], poll);
+    selector_region(buffer_selectors[0], poll);
+    for (int i = toggles_before_mix_selector; i < toggle_count; ++i) toggle_region(toggles[i], poll);
+    for (int i = 1; i < selector_count; ++i) selector_region(buffer_selectors[i], poll);
+    seconds_toggle_region(poll);
+}
+
+void main_loop() {
+    loop_state = LoopState{};
+    while (loop_state.quit_requested == 0) run_pass();
+}

@@ -1,8 +1,193 @@
 #include "app/startup.h"
-#include "platform/process.h"
 
-// Placeholder until this part is written.
-int run_program(int, char**) { return 0; }
-void fatal_memory_exit() { end_process(1); }
-void end_program_normally() { end_process(0); }
-void on_critical_error(int, unsigned) {}
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/commands.h"
+#include "app/editor_state.h"
+#include "app/main_loop.h"
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/disk.h"
+#include "platform/graphics.h"
+#include "platform/heap.h"
+#include "platform/pointer.h"
+#include "platform/process.h"
+#include "platform/quit.h"
+#include "platform/window.h"
+#include "sound/loading.h"
+#include "sound/scratch_store.h"
+#include "sound/sound_driver.h"
+#include "ui/file_selector.h"
+#include "ui/main_screen.h"
+#include "ui/message_box.h"
+#include "ui/start_dialog.h"
+#include "ui/wave_view.h"
+
+namespace {
+
+constexpr int card_answered = 4;
+constexpr int driver_buffer_size = 16;
+constexpr unsigned not_a_disk = 0x8000;
+
+constexpr int exit_normal = 0;
+constexpr int exit_failed = 1;
+constexpr int exit_no_card = 2;
+
+// What has been brought up, so that an end releases only that.
+bool driver_ready = false;
+bool scratch_files_ours = false;  // the start-up clean-up has run
+int pending_exit_code = exit_failed;
+
+[[noreturn]] void end_with_pending_code() { end_process(pending_exit_code); }
+
+// A fatal message also reaches a user who started the program without a
+// terminal: when a window can be had it shows the message until a click
+// there or the window is closed.
+bool show_in_window(std::string_view cp437_text) {
+    if (!graphics_mode() || !window_open()) return false;
+    set_colour(15);
+    set_text_justify(Justify::centre);
+    int y = 224;
+    std::size_t start = 0;
+    while (start <= cp437_text.size()) {
+        const std::size_t end = std::min(cp437_text.find('\n', start), cp437_text.size());
+        const std::string_view line = cp437_text.substr(start, end - start);
+        if (!line.empty()) {
+            draw_text(screen_width / 2, y, line);
+            y += 16;
+        }
+        start = end + 1;
+    }
+    set_text_justify(Justify::left);
+    show_pointer();
+    present_frame_now();
+    return true;
+}
+
+void wait_for_click() {
+    set_quit_handler(end_with_pending_code);
+    while (poll_pointer().buttons == 0) {
+    }
+    while (poll_pointer().buttons != 0) {
+    }
+}
+
+// Console message (German whatever the language), the key wait, the exit.
+[[noreturn]] void fatal_end(std::string_view utf8_message, int code) {
+    pending_exit_code = code;
+    const std::string text = cp437(utf8_message);
+    console_message(text);
+    if (show_in_window(text)) {
+        wait_for_click();
+        text_mode();
+    } else {
+        wait_for_key();
+    }
+    end_process(code);
+}
+
+void release_driver() {
+    if (!driver_ready) return;
+    driver_terminate();
+    driver_ready = false;
+}
+
+void start_sound_card() {
+    if ((driver_detect_card(editor.io_base) & card_answered) == 0) {
+        fatal_end("\nSound Blaster nicht vorhanden oder I/O Adresse falsch !\n", exit_no_card);
+    }
+    const int irq_line = driver_scan_irq(editor.io_base);
+    driver_init(editor.io_base, irq_line, driver_buffer_size);
+    driver_ready = true;
+    driver_speaker(1);
+}
+
+// The selector until a file has become the work area; Cancel ends the run.
+void first_load() {
+    for (;;) {
+        if (choose_file() == 0) {
+            hide_pointer();
+            text_mode();
+            release_driver();
+            end_process(exit_failed);
+        }
+        if (run_loading_flow()) return;
+        show_message_box();
+    }
+}
+
+}  // namespace
+
+int plain_colours_from_arguments(int argc, char** argv) {
+    if (argc < 2 || argv[1] == nullptr) return 0;
+    const std::string_view first = argv[1];
+    const auto is_n = [](char c) { return c == 'n' || c == 'N'; };
+    if (!first.empty() && is_n(first[0])) return 1;
+    if (first.size() >= 2 && first[0] == '/' && is_n(first[1])) return 1;
+    return 0;
+}
+
+int run_program(int argc, char** argv) {
+    set_quit_handler(end_program_normally);
+    install_quit_signals();
+    editor.plain_colours = static_cast<uint8_t>(plain_colours_from_arguments(argc, argv));
+
+    if (!graphics_mode() || max_y() != 479 || max_x() != 639) {
+        text_mode();
+        fatal_end("\nFür dieses Programm benötigen Sie eine VGA Karte !\n", exit_failed);
+    }
+    if (pointer_reset() == 0) {
+        text_mode();
+        fatal_end("\nSie haben keinen Maustreiber installiert !\n", exit_failed);
+    }
+    run_start_dialog();
+    text_mode();
+
+    editor.sample_count = 0;
+    editor.view_start = 0;
+    editor.view_end = 0;
+    editor.view_length = 0;
+    start_sound_card();
+    delete_scratch_files();
+    scratch_files_ours = true;
+
+    draw_main_screen();
+    editor.part_caption = cp437(editor.english == 1 ? "   Part" : " Ausschnitt");
+    first_load();
+    draw_file_readouts();
+    show_whole_sample();
+
+    main_loop();
+    end_program_normally();
+}
+
+void end_program_normally() {
+    if (driver_ready && driver_status() != 0) {
+        driver_stop();
+        while (driver_status() != 0) delay_ms(1);
+        // A recording cut short leaves the card's file behind.
+        if (editor.recording_active == 1) delete_file(recording_file);
+    }
+    hide_pointer();
+    text_mode();
+    if (scratch_files_ours) delete_scratch_files();
+    release_driver();
+    end_process(exit_normal);
+}
+
+void fatal_memory_exit() {
+    delete_scratch_files_fatal();
+    hide_pointer();
+    text_mode();
+    release_driver();
+    char text[64] = {};
+    std::snprintf(text, sizeof text, "\nFehler! Nur %u Bytes auf dem Heap.", free_heap_bytes());
+    fatal_end(text, exit_failed);
+}
+
+void on_critical_error(int, unsigned device_word) {
+    if ((device_word & not_a_disk) == 0) editor.disk_error_drive = static_cast<uint8_t>((device_word & 0xFF) + 1);
+}

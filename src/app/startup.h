@@ -3,10 +3,12 @@
 
 // The whole run, from the command line to the exit code.
 int run_program(int argc, char** argv);
+// 1 when the first argument begins with n, N, /n or /N: plain caption colours.
+int plain_colours_from_arguments(int argc, char** argv);
 // The one exit taken when a heap block cannot be had. Never returns.
 [[noreturn]] void fatal_memory_exit();
 // The normal end, as the EXIT button gives it (also for a closed window,
-// SIGINT and SIGTERM). Never returns.
+// SIGINT and SIGTERM): a playback or recording is stopped first. Never returns.
 [[noreturn]] void end_program_normally();
 // Records the failing drive of a disk error; the failing call simply fails.
 void on_critical_error(int error_code, unsigned device_word);

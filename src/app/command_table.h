@@ -1,0 +1,27 @@
+#pragma once
+// The command buttons of the main screen, one row each, in the order the
+// main loop tests them.
+
+#include <cstdint>
+
+#include "app/hit_area.h"
+#include "platform/pointer.h"
+
+struct CommandRow {
+    ScreenRect box;            // pressed and released; its inside is the hit area
+    bool right_edge = false;   // the box's right edge counts as inside
+    bool (*guard)() = nullptr;             // nothing at all happens unless it holds
+    bool (*precheck)() = nullptr;          // after the press; sets message_code when it fails
+    uint64_t (*free_bound)() = nullptr;    // free_disk_space must exceed it
+    uint8_t progress_code = 0;             // shown around the action, 0 none
+    void (*action)() = nullptr;            // nullptr: press and release only
+    bool stays_pressed = false;            // EXIT: not released
+};
+
+inline constexpr int command_row_count = 33;
+// The rate stepper is tested between these rows and the rest.
+inline constexpr int rows_before_rate_stepper = 14;
+extern const CommandRow command_table[command_row_count];
+
+// Step 6 of a pass: every row in order, with the rate stepper among them.
+void command_regions(const PointerPoll& poll);

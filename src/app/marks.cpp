@@ -1,0 +1,120 @@
+#include "app/marks.h"
+
+#include "app/editor_state.h"
+#include "app/held_squares.h"
+#include "app/hit_area.h"
+#include "app/loop_state.h"
+#include "edit/edit_frame.h"
+#include "platform/graphics.h"
+#include "ui/readouts.h"
+#include "ui/wave_view.h"
+
+namespace {
+
+constexpr int wave_area_bottom = 264;  // clicks above this row set a mark
+constexpr int last_column = 639;
+
+// Their numbers among the held squares.
+constexpr int mark1_left_number = 19;
+constexpr int mark1_right_number = 20;
+constexpr int mark2_left_number = 21;
+constexpr int mark2_right_number = 22;
+
+constexpr HitArea mark1_left_area = interior(::mark1_left_square);
+constexpr HitArea mark1_right_area = interior(::mark1_right_square);
+constexpr HitArea mark2_left_area = interior(::mark2_left_square);
+// One column narrower than its square on the left, and the screen's last
+// column counts.
+constexpr HitArea mark2_right_area{625, 315, 639, 330, true};
+
+// Steps 3 and on of a mark move; the redraw only when the length changed.
+template <typename DrawReadout>
+void after_mark_move(DrawReadout draw_mark_readout) {
+    editor.view_length = marked_length();
+    if (editor.view_length == loop_state.last_drawn_length) return;
+    loop_state.last_drawn_length = editor.view_length;
+    hide_pointer();
+    draw_mark_bar();
+    format_length_text(editor.view_length);
+    format_mark_texts();
+    draw_length_readout();
+    draw_mark_readout();
+    show_pointer();
+}
+
+}  // namespace
+
+uint32_t marked_length() {
+    const double step = editor.view_step;
+    const double start = editor.view_start;
+    const double second = editor.mark2_x * step + start;
+    const double first = editor.mark1_x * step + start;
+    return static_cast<uint32_t>(second - first);
+}
+
+void mark1_region(const PointerPoll& poll) {
+    const bool left = poll.buttons == left_button;
+    const bool in_wave = left && poll.y < wave_area_bottom && poll.x < editor.mark2_x;
+    const bool step_left = left && inside(mark1_left_area, poll.x, poll.y) && editor.mark1_x > 0;
+    const bool step_right =
+        left && inside(mark1_right_area, poll.x, poll.y) && editor.mark1_x + 1 < editor.mark2_x;
+    if (!in_wave && !step_left && !step_right) return;
+
+    loop_state.repeatable = 1;
+    if (step_left) {
+        hold_square(mark1_left_number);
+        --editor.mark1_x;
+    } else if (step_right) {
+        hold_square(mark1_right_number);
+        ++editor.mark1_x;
+    } else {
+        editor.mark1_x = static_cast<uint16_t>(poll.x);
+    }
+    after_mark_move(draw_mark1_readout);
+}
+
+void mark2_region(const PointerPoll& poll) {
+    const bool left = poll.buttons == left_button;
+    const bool in_wave = poll.buttons == right_button && poll.x > editor.mark1_x && poll.y < wave_area_bottom;
+    const bool step_left =
+        left && inside(mark2_left_area, poll.x, poll.y) && editor.mark1_x + 1 < editor.mark2_x;
+    const bool step_right = left && inside(mark2_right_area, poll.x, poll.y) && editor.mark2_x < last_column;
+    if (!in_wave && !step_left && !step_right) return;
+
+    loop_state.repeatable = 1;
+    if (step_left) {
+        hold_square(mark2_left_number);
+        --editor.mark2_x;
+    } else if (step_right) {
+        hold_square(mark2_right_number);
+        ++editor.mark2_x;
+    } else {
+        editor.mark2_x = static_cast<uint16_t>(poll.x);
+    }
+    // Mark 2 never lies beyond the last column that holds data.
+    const uint32_t view_samples = editor.view_end - editor.view_start;
+    if (editor.mark2_x > view_samples) editor.mark2_x = static_cast<uint16_t>(view_samples);
+    after_mark_move(draw_mark2_readout);
+}
+
+void show_part() {
+    clear_wave_view();
+    const uint32_t part_end = mark_sample(editor.mark2_x);
+    const uint32_t part_start = mark_sample(editor.mark1_x);
+    editor.view_end = part_end;
+    editor.view_start = part_start;
+    editor.view_length = editor.view_end - editor.view_start;
+    editor.view_step = static_cast<float>(editor.view_length / 639.0);
+    if (editor.view_step < 1.0f) editor.view_step = 1.0f;
+    draw_wave();
+    editor.mark1_x = 0;
+    editor.mark2_x = editor.view_length < 639 ? static_cast<uint16_t>(editor.view_length) : 639;
+    hide_pointer();
+    draw_mark_bar();
+    format_length_text(editor.view_length);
+    format_mark_texts();
+    draw_length_readout();
+    draw_mark1_readout();
+    draw_mark2_readout();
+    show_pointer();
+}

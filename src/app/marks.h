@@ -1,0 +1,19 @@
+#pragma once
+// The two marks, the length between them and the zoom to the marked part.
+
+#include <cstdint>
+
+#include "platform/pointer.h"
+
+// trunc((mark2_x * view_step + view_start) - (mark1_x * view_step + view_start)),
+// both sums in double precision: it can be one less than m2 - m1.
+uint32_t marked_length();
+
+// The mark regions of a pass: a click in the waveform area or on the mark
+// bar, or one of the two arrow squares under each mark readout.
+void mark1_region(const PointerPoll& poll);
+void mark2_region(const PointerPoll& poll);
+
+// Zoom the view to the marked part [m1, m2); the Show Part row of the
+// command table presses and releases its button around it.
+void show_part();
