@@ -1,5 +1,15 @@
 #include "platform/clock.h"
 
-// Placeholder until this part is written.
-int clock_seconds() { return 0; }
-void delay_ms(uint32_t) {}
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+int clock_seconds() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&now, &local);
+    // A leap second reads 60; the program counts 0 to 59.
+    return local.tm_sec > 59 ? 59 : local.tm_sec;
+}
+
+void delay_ms(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }

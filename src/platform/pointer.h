@@ -20,7 +20,8 @@ struct LeftPresses {
     int y = 0;
 };
 
-// Non-zero when a mouse is there.
+// Non-zero when a mouse is there. The pointer starts hidden, and a reset
+// hides it again: the first show_pointer brings it up.
 int pointer_reset();
 void hide_pointer();
 void show_pointer();
@@ -34,8 +35,10 @@ PointerPoll poll_pointer();
 // Left presses since the last call, and where the last one was.
 LeftPresses left_presses();
 
-// Tests: the polls are taken from this list in order; when it runs out, the
-// program is asked to end as if the window had been closed.
+// Tests: the polls are taken from this list in order, without waiting; a
+// left button that is down in a poll and was up in the one before counts as
+// a left press. When the list runs out, the program is asked to end as if the
+// window had been closed.
 void use_scripted_pointer(std::vector<PointerPoll> polls);
 // Tests: how many scripted polls are left.
 int scripted_polls_left();

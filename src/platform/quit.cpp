@@ -1,9 +1,46 @@
 #include "platform/quit.h"
 
-// Placeholder until this part is written.
-void install_quit_signals() {}
-void request_quit() {}
-bool quit_requested() { return false; }
-void clear_quit_request() {}
-void set_quit_handler(QuitHandler) {}
-void run_quit_handler() {}
+#include <atomic>
+#include <csignal>
+
+#include "platform/process.h"
+
+namespace {
+
+// Set from a signal handler: it must be a lock-free atomic.
+std::atomic<bool> quit_pending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+QuitHandler quit_handler = nullptr;
+bool handler_running = false;
+
+extern "C" void on_quit_signal(int) { quit_pending.store(true); }
+
+}  // namespace
+
+void install_quit_signals() {
+    struct sigaction action = {};
+    action.sa_handler = on_quit_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void request_quit() { quit_pending.store(true); }
+bool quit_requested() { return quit_pending.load(); }
+void clear_quit_request() { quit_pending.store(false); }
+void set_quit_handler(QuitHandler handler) { quit_handler = handler; }
+
+void run_quit_handler() {
+    // The handler may poll the pointer while it stops playback; those polls
+    // must not start the handler again.
+    if (handler_running) return;
+    quit_pending.store(false);
+    if (quit_handler == nullptr) end_process(0);
+    struct Running {
+        Running() { handler_running = true; }
+        ~Running() { handler_running = false; }
+    } running;
+    quit_handler();
+}

@@ -2,7 +2,9 @@
 // The one window that shows the framebuffer. Only this file's implementation
 // and the pointer's talk to SDL video.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Whether graphics_mode brings up a window: start-up chooses it; tests that
 // never do get no window and no SDL video at all.
@@ -19,5 +21,26 @@ bool window_open();
 void present_frame();
 // Present now, whatever the time: right before a long operation starts.
 void present_frame_now();
-// Write the framebuffer as a PNG image, as the window shows it (no pointer).
+// Write the framebuffer as a PNG image, as the window shows it (no pointer):
+// an indexed image whose 16 palette entries are the current colours.
 bool write_framebuffer_png(const std::string& path);
+
+// For the pointer services: where the pointer sprite goes (logical
+// coordinates), and whether the mouse is over the window at all.
+void place_pointer_sprite(int x, int y, bool over_window);
+// Something outside the framebuffer changed (the pointer moved or was shown
+// or hidden, the window was uncovered or resized): show the frame again.
+void window_needs_present();
+void window_resized();
+
+// The last frame sent to the window, pointer included: screen_width *
+// screen_height 0x00RRGGBB values; empty before the first present.
+const std::vector<uint32_t>& presented_frame();
+// How the frame sits in the window: whole-number scale (0 when it is scaled
+// down to fit) and the window's drawable size.
+struct WindowLayout {
+    int window_width = 0;
+    int window_height = 0;
+    int scale = 0;
+};
+WindowLayout window_layout();
