@@ -26,6 +26,12 @@ int64_t file_length(const std::string& path) {
     return static_cast<int64_t>(info.st_size);
 }
 
+int64_t open_file_length(std::FILE* file) {
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0) return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
 void delete_file(const std::string& path) { std::remove(path.c_str()); }
 
 bool rename_file(const std::string& source, const std::string& target) {

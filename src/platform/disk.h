@@ -3,6 +3,7 @@
 // lengths. File access itself is C stdio with the modes the program names.
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,8 @@ uint32_t free_disk_space();
 void set_free_disk_space_for_tests(std::optional<uint32_t> bytes);
 // Length of a file in bytes, or -1 when it cannot be opened.
 int64_t file_length(const std::string& path);
+// Length in bytes of an open file, or -1; leaves its position and buffer alone.
+int64_t open_file_length(std::FILE* file);
 // Delete a file; a missing file is not an error.
 void delete_file(const std::string& path);
 // Replace target by source in one step (POSIX rename).

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/disk.h"
 #include "sound/scratch_store.h"
 
 namespace {
@@ -25,10 +26,8 @@ bool read_number(std::FILE* file, int count, uint32_t& value) {
 // Bytes from the file's position to its end.
 uint64_t bytes_left(std::FILE* file) {
     const long here = std::ftell(file);
-    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
-    const long end = std::ftell(file);
-    std::fseek(file, here, SEEK_SET);
-    return end > here ? static_cast<uint64_t>(end - here) : 0;
+    const int64_t end = open_file_length(file);
+    return here >= 0 && end > here ? static_cast<uint64_t>(end - here) : 0;
 }
 
 void write_byte(std::FILE* target, uint32_t value) { std::fputc(static_cast<int>(value & 0xFF), target); }
