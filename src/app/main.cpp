@@ -1,3 +1,8 @@
 #include "app/startup.h"
+#include "platform/window.h"
 
-int main(int argc, char** argv) { return run_program(argc, argv); }
+// The program itself shows its window; runs inside tests choose for themselves.
+int main(int argc, char** argv) {
+    use_window(true);
+    return run_program(argc, argv);
+}
