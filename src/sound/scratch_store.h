@@ -55,7 +55,8 @@ void seal_work_area(const char* name);
 void copy_bytes(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* block,
                 uint32_t piece = stream_block);
 
-// Clean-up at start-up and at the normal end.
+// Clean-up at start-up and at the normal end: every "%03d.tmp" from 000 to
+// 999 too, so that no buffer outlives a run.
 void delete_scratch_files();
 // Clean-up at the fatal memory exit: every "%03d.tmp" from 000 to 999 first.
 void delete_scratch_files_fatal();

@@ -28,8 +28,9 @@ struct VoiceBlock {
 
 // Read the next block's type, length and fixed fields, leaving the file at
 // the rest of its body. False where the walk ends: the terminator, a type
-// above 7, or the end of the file. A body cut short by the end of the file
-// gets the data_length the file still holds.
+// above 7, or the end of the file, also inside a block's length or fixed
+// fields. A body cut short by the end of the file gets the data_length the
+// file still holds, so a walk never reads past the end.
 bool read_voice_block(std::FILE* file, VoiceBlock& block);
 
 // ok only for a file with the signature, at least one plain sound-data block

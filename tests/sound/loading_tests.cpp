@@ -162,6 +162,14 @@ TEST_F(LoadingTest, FilesWrittenBySoxAndFfmpegLoadAsSoxReadsThem) {
     EXPECT_EQ(editor.sample_count, 11025u) << "ffmpeg's sound-data block and all its continuation blocks";
 }
 
+TEST_F(LoadingTest, SpokenGermanLoadsAsSoxReadsIt) {
+    if (!have_program("sox") || !have_program("espeak-ng")) GTEST_SKIP() << "sox or espeak-ng is not installed";
+    ASSERT_EQ(run_command("espeak-ng -v de -w de.wav 'Guten Tag, hier spricht der Editor.' 2>/dev/null"), 0);
+    ASSERT_EQ(run_command("sox de.wav -D -r 11025 -b 8 -e unsigned -c 1 de.voc 2>/dev/null"), 0);
+    expect_loads_as_sox_reads("de.voc");
+    EXPECT_GT(editor.sample_count, 11025u) << "more than a second of speech";
+}
+
 TEST_F(LoadingTest, EnoughSpaceMeansMoreFreeBytesThanTheFileHolds) {
     const Bytes file = voice_file({sound_block(131, ramp(1000))});
     write_file_bytes("space.voc", file);
