@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/pointer.h"
+#include "platform/window.h"
+#include "support/scratch_dir.h"
+
+// CTest runs these with SDL_VIDEODRIVER=offscreen: a real SDL window and
+// renderer, no display.
+class HeadlessWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        use_window(true);
+        ASSERT_TRUE(graphics_mode());
+        ASSERT_TRUE(window_open());
+    }
+};
+
+std::vector<uint32_t> converted_frame() {
+    std::vector<uint32_t> rgb(static_cast<std::size_t>(screen_width) * screen_height, 0);
+    framebuffer_to_rgb(rgb.data());
+    return rgb;
+}
+
+uint32_t shown_at(int x, int y) { return presented_frame()[static_cast<std::size_t>(y * screen_width + x)]; }
+
+TEST_F(HeadlessWindow, PresentsTheFrameThroughThePalette) {
+    set_palette_entry(3, 67);
+    set_fill(3);
+    fill_bar(10, 10, 20, 20);
+    set_colour(14);
+    draw_text(300, 200, "Tonspindel");
+    ASSERT_TRUE(framebuffer_dirty());
+    present_frame_now();
+    EXPECT_FALSE(framebuffer_dirty());
+    EXPECT_EQ(presented_frame(), converted_frame());
+    EXPECT_EQ(shown_at(15, 15), 0x00AAAAu);
+}
+
+TEST_F(HeadlessWindow, ThePointerIsASpriteOverTheFrameNotInIt) {
+    set_fill(1);
+    fill_bar(0, 0, 639, 479);
+    use_scripted_pointer({{0, 100, 50}});
+    ASSERT_NE(pointer_reset(), 0);
+    show_pointer();
+    poll_pointer();
+    present_frame_now();
+    // Tip black, face white, the frame beside the arrow untouched.
+    EXPECT_EQ(shown_at(100, 50), 0x000000u);
+    EXPECT_EQ(shown_at(101, 52), 0xFFFFFFu);
+    EXPECT_EQ(shown_at(104, 51), 0x0000AAu);
+    EXPECT_EQ(read_pixel(100, 50), 1);
+    EXPECT_EQ(read_pixel(101, 52), 1);
+
+    hide_pointer();
+    present_frame_now();
+    EXPECT_EQ(presented_frame(), converted_frame());
+}
+
+TEST_F(HeadlessWindow, NothingNewIsShownWhileTheScreenIsBlanked) {
+    present_frame_now();
+    const std::vector<uint32_t> before = presented_frame();
+    screen_blank(1);
+    set_fill(4);
+    fill_bar(0, 0, 639, 479);
+    present_frame_now();
+    present_frame();
+    EXPECT_EQ(presented_frame(), before);
+    screen_blank(0);
+    present_frame_now();
+    EXPECT_EQ(shown_at(320, 240), 0xAA0000u);
+}
+
+TEST_F(HeadlessWindow, TextModeHidesTheWindowAndGraphicsModeBringsItBack) {
+    text_mode();
+    EXPECT_FALSE(window_open());
+    ASSERT_TRUE(graphics_mode());
+    EXPECT_TRUE(window_open());
+}
+
+TEST(WindowDrivers, DummyDriverRunsHeadless) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    use_window(true);
+    EXPECT_TRUE(graphics_mode());
+    EXPECT_NE(pointer_reset(), 0);
+}
+
+// SDL falls back to its offscreen driver when it finds no display; that is
+// no display to the program.
+TEST(WindowDrivers, NoDisplayMeansTheSurfaceCannotStart) {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    use_window(true);
+    EXPECT_FALSE(graphics_mode());
+    EXPECT_FALSE(window_open());
+}
+
+TEST(WindowDrivers, WithoutAWindowInUseGraphicsNeedNoSdl) {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    EXPECT_TRUE(graphics_mode());
+    EXPECT_FALSE(window_open());
+    EXPECT_NE(pointer_reset(), 0);
+    present_frame_now();
+    EXPECT_TRUE(presented_frame().empty());
+}
+
+class FramebufferPng : public ScratchDirTest {};
+
+// Read back with ImageMagick, which knows nothing of this program.
+TEST_F(FramebufferPng, HoldsTheColoursTheWindowShows) {
+    if (!have_program("convert") || !have_program("identify")) GTEST_SKIP() << "ImageMagick is not installed";
+    ASSERT_TRUE(graphics_mode());
+    set_palette_entry(11, 42);
+    set_fill(11);
+    fill_bar(0, 0, 9, 9);
+    set_fill(6);
+    fill_bar(639, 479, 639, 479);
+    use_scripted_pointer({{0, 0, 0}});
+    show_pointer();
+    poll_pointer();
+    ASSERT_TRUE(write_framebuffer_png("frame.png"));
+    ASSERT_EQ(run_command("identify -format '%w %h' frame.png > size.txt"), 0);
+    EXPECT_EQ(read_file_bytes("size.txt"), (std::vector<uint8_t>{'6', '4', '0', ' ', '4', '8', '0'}));
+    ASSERT_EQ(run_command("convert frame.png -format '%[hex:p{0,0}] %[hex:p{639,479}] %[hex:p{320,240}]' "
+                          "info: > pixels.txt"),
+              0);
+    const std::vector<uint8_t> pixels = read_file_bytes("pixels.txt");
+    // No pointer in the image: (0,0) keeps its colour.
+    EXPECT_EQ(std::string(pixels.begin(), pixels.end()), "55AA55 AA5500 000000");
+}
+
+TEST_F(FramebufferPng, AnUnwritablePathIsAFailure) {
+    ASSERT_TRUE(graphics_mode());
+    EXPECT_FALSE(write_framebuffer_png("no-such-dir/frame.png"));
+    EXPECT_FALSE(file_exists("no-such-dir/frame.png"));
+}
