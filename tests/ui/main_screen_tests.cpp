@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -204,3 +205,32 @@ TEST_F(MainScreenTest, LanguagesDifferOnlyInTheirTexts) {
     EXPECT_GT(changes[1], 0) << "length label";
     EXPECT_GT(changes[2], 0) << "EXIT / ENDE";
 }
+TEST_F(MainScreenTest, LeavesThePointerShownAfterAReset) {
+    ASSERT_NE(pointer_reset(), 0);
+    ASSERT_FALSE(pointer_visible());
+    draw_main_screen();
+    EXPECT_TRUE(pointer_visible());
+}
+
+struct GoldenCase {
+    const char* name;
+    uint8_t english;
+    uint8_t plain_colours;
+};
+
+void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.name; }
+
+class MainScreenGoldenTest : public MainScreenTest, public ::testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(MainScreenGoldenTest, LooksPixelForPixelAsTheGoldenImage) {
+    editor.english = GetParam().english;
+    editor.plain_colours = GetParam().plain_colours;
+    draw_main_screen();
+    EXPECT_TRUE(screen_matches_golden(golden_path("ui", GetParam().name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MainScreenGoldenTest,
+                         ::testing::Values(GoldenCase{"main_screen_english", 1, 0},
+                                           GoldenCase{"main_screen_german", 0, 0},
+                                           GoldenCase{"main_screen_plain", 1, 1}),
+                         [](const ::testing::TestParamInfo<GoldenCase>& param_info) { return std::string(param_info.param.name); });
