@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "app/editor_state.h"
 #include "app/main_loop.h"
@@ -22,6 +23,21 @@ namespace {
 struct PollsRanOut {};
 
 [[noreturn]] void polls_ran_out() { throw PollsRanOut{}; }
+
+// SDL's disk audio driver announces itself on standard error; those lines
+// are not the program's.
+std::string without_sdl_log(const std::string& text) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("CRITICAL: ", 0) != 0) kept += line;
+        start = end;
+    }
+    return kept;
+}
 
 }  // namespace
 
@@ -66,7 +82,7 @@ RunResult run_editor(const std::vector<std::string>& arguments, const std::vecto
     } catch (const ProcessEnded& ended) {
         result.exit_code = ended.code;
     }
-    result.console = ::testing::internal::GetCapturedStderr();
+    result.console = without_sdl_log(::testing::internal::GetCapturedStderr());
     result.polls_left = scripted_polls_left();
     return result;
 }
