@@ -1,0 +1,438 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "app/editor_state.h"
+#include "platform/drives.h"
+#include "platform/graphics.h"
+#include "platform/pointer.h"
+#include "platform/process.h"
+#include "platform/quit.h"
+#include "platform/window.h"
+#include "support/dialog_clicks.h"
+#include "support/scratch_dir.h"
+#include "support/screen_compare.h"
+#include "ui/file_selector.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileSelectorTest : public ScratchDirTest {
+protected:
+    void SetUp() override {
+        ScratchDirTest::SetUp();
+        home = fs::canonical(dir).string();
+        set_drive_roots_for_tests({home});
+        graphics_mode();
+        editor.file_name = "OLD.VOC";
+    }
+
+    void TearDown() override {
+        set_drive_roots_for_tests({});
+        ScratchDirTest::TearDown();
+    }
+
+    // The dialog to its end; every poll of the script must be used.
+    int run(const std::vector<PointerPoll>& polls) {
+        clear_quit_request();
+        use_scripted_pointer(polls);
+        const int result = choose_file();
+        EXPECT_EQ(scripted_polls_left(), 0);
+        return result;
+    }
+
+    // The dialog until the script runs out, left open on screen.
+    void run_until_script_ends(const std::vector<PointerPoll>& polls) {
+        clear_quit_request();
+        use_scripted_pointer(polls);
+        EXPECT_THROW(choose_file(), ProcessEnded);
+    }
+
+    std::string home;  // the scratch directory, canonical
+};
+
+void make_files(const std::string& directory, const std::vector<std::string>& names) {
+    fs::create_directories(directory);
+    for (const std::string& name : names) write_file_bytes(directory + "/" + name, {1, 2, 3});
+}
+
+// "f00.voc", "f01.voc", ...
+std::vector<std::string> numbered_files(int count, const std::string& prefix = "f", const std::string& suffix = ".voc") {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        char name[32] = {};
+        std::snprintf(name, sizeof name, "%s%03d%s", prefix.c_str(), i, suffix.c_str());
+        names.push_back(name);
+    }
+    return names;
+}
+
+int row_y(int row) { return 23 + 10 * row; }
+std::vector<PointerPoll> directory_row(int row) { return click(250, row_y(row)); }
+std::vector<PointerPoll> file_row(int row) { return click(400, row_y(row)); }
+std::vector<PointerPoll> drive(int k) { return click(187, 29 + 15 * k); }
+const std::vector<PointerPoll> directory_page_up = click(212, 254);
+const std::vector<PointerPoll> directory_page_down = click(277, 254);
+const std::vector<PointerPoll> file_page_up = click(362, 254);
+const std::vector<PointerPoll> file_page_down = click(427, 254);
+const std::vector<PointerPoll> cancel = click(362, 270);
+const std::vector<PointerPoll> load = click(427, 270);
+
+std::vector<PointerPoll> repeated(const std::vector<PointerPoll>& polls, int times) {
+    std::vector<PointerPoll> all;
+    for (int i = 0; i < times; ++i) all.insert(all.end(), polls.begin(), polls.end());
+    return all;
+}
+
+}  // namespace
+
+TEST_F(FileSelectorTest, LoadChoosesTheSelectedFileWithItsWholePath) {
+    make_files(home, {"b.voc", "a.voc", "c.voc"});
+    EXPECT_EQ(run(script({file_row(2), load})), 1);
+    EXPECT_EQ(editor.file_name, "b.voc");
+    EXPECT_EQ(editor.file_path, home + "/b.voc");
+    EXPECT_EQ(fs::current_path().string(), home);
+}
+
+TEST_F(FileSelectorTest, WalksIntoASubdirectoryAndBackOutThroughDotAndDotDot) {
+    make_files(home, {"top.voc"});
+    make_files(home + "/sub", {"inner.voc"});
+    // Rows: ".", "..", "sub".
+    EXPECT_EQ(run(script({directory_row(3), load})), 1);
+    EXPECT_EQ(editor.file_path, home + "/sub/inner.voc");
+    EXPECT_EQ(fs::current_path().string(), home);
+
+    for (const int row : {1, 2}) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(run(script({directory_row(3), directory_row(row), load})), 1);
+        EXPECT_EQ(editor.file_path, home + "/top.voc");
+    }
+}
+
+TEST_F(FileSelectorTest, ReturnsToTheDirectoryItOpenedOn) {
+    make_files(home + "/sub/deeper", {"x.voc"});
+    fs::current_path(home + "/sub");
+    EXPECT_EQ(run(script({directory_row(3), file_row(1), load})), 1);
+    EXPECT_EQ(editor.file_path, home + "/sub/deeper/x.voc");
+    EXPECT_EQ(fs::current_path().string(), home + "/sub");
+
+    EXPECT_EQ(run(script({directory_row(2), directory_row(2), cancel})), 0);
+    EXPECT_EQ(fs::current_path().string(), home + "/sub");
+}
+
+TEST_F(FileSelectorTest, TwentyOneFilesGiveASecondPageWithOneName) {
+    make_files(home, numbered_files(21));
+    run_until_script_ends(script({file_row(5), file_page_down}));
+    // Row 1 holds the one name and the selection; rows 2 to 20 are empty.
+    EXPECT_GT(count_colour(344, row_y(1) - 2, 441, row_y(1) + 6, 8), 0);
+    EXPECT_GT(count_colour(329, 30, 455, 40, 4), 0);
+    EXPECT_EQ(count_colour(325, 41, 462, 239, 7), 138 * 199);
+
+    EXPECT_EQ(run(script({file_row(5), file_page_down, load})), 1);
+    EXPECT_EQ(editor.file_name, "f020.voc");
+    // No third page; a row without a name keeps the selection on row 1.
+    EXPECT_EQ(run(script({file_page_down, file_page_down, file_row(2), load})), 1);
+    EXPECT_EQ(editor.file_name, "f020.voc");
+    EXPECT_EQ(run(script({file_page_down, file_page_up, file_page_up, file_row(20), load})), 1);
+    EXPECT_EQ(editor.file_name, "f019.voc");
+}
+
+TEST_F(FileSelectorTest, TwentyFilesHaveNoSecondPage) {
+    make_files(home, numbered_files(20));
+    EXPECT_EQ(run(script({file_page_down, load})), 1);
+    EXPECT_EQ(editor.file_name, "f000.voc");
+}
+
+TEST_F(FileSelectorTest, LoadOnPageTwoRowThreeChoosesNameTwentyTwo) {
+    make_files(home, numbered_files(45));
+    EXPECT_EQ(run(script({file_page_down, file_row(3), load})), 1);
+    EXPECT_EQ(editor.file_name, "f022.voc");
+}
+
+// A double click needs a second press while the dialog waits out its window,
+// so it comes as real mouse events through SDL on the offscreen window, sent
+// from a second thread: each press once the dialog has taken the events before.
+class SdlMouse {
+public:
+    void click(int x, int y) {
+        send(SDL_MOUSEBUTTONDOWN, x, y);
+        send(SDL_MOUSEBUTTONUP, x, y);
+    }
+    // Until the dialog's poll has taken every event sent.
+    static void wait_until_taken() {
+        while (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+private:
+    static void send(Uint32 type, int x, int y) {
+        SDL_Event event = {};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+        SDL_PushEvent(&event);
+    }
+};
+
+TEST_F(FileSelectorTest, DoubleClickChoosesTheFileAtOnce) {
+    make_files(home, numbered_files(45));
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    use_window(true);
+    ASSERT_TRUE(graphics_mode());
+    std::atomic<bool> ended = false;
+    std::thread mouse([&ended] {
+        SdlMouse sdl;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sdl.click(427, 254);  // file page down
+        SdlMouse::wait_until_taken();
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        sdl.click(400, row_y(3));
+        SdlMouse::wait_until_taken();
+        // Well inside the 180 ms window that follows the first press.
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        sdl.click(400, row_y(3));
+        // Without a double click the dialog would wait for ever.
+        for (int waited_ms = 0; waited_ms < 2000 && !ended; waited_ms += 10) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!ended) request_quit();
+    });
+    int result = -1;
+    try {
+        result = choose_file();
+    } catch (const ProcessEnded&) {
+    }
+    ended = true;
+    mouse.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(editor.file_name, "f022.voc");
+}
+
+TEST_F(FileSelectorTest, CancelKeepsTheNameAndBuildsThePath) {
+    make_files(home, {"a.voc"});
+    EXPECT_EQ(run(script({file_row(1), cancel})), 0);
+    EXPECT_EQ(editor.file_name, "OLD.VOC");
+    EXPECT_EQ(editor.file_path, home + "/OLD.VOC");
+}
+
+TEST_F(FileSelectorTest, EmptyDirectoryOffersNothingToLoad) {
+    const PointerPoll down{left_button, 400, row_y(1)};
+    const PointerPoll up{0, 400, row_y(1)};
+    EXPECT_EQ(run(script({load, file_row(1), {down, up, down, up}, load, file_page_down, cancel})), 0);
+    EXPECT_EQ(editor.file_name, "OLD.VOC");
+}
+
+TEST_F(FileSelectorTest, OffersTheFilesOfTheLoadFormat) {
+    struct Case {
+        uint8_t load_format;
+        std::vector<std::string> offered;
+    };
+    make_files(home, {"a.voc", "B.VOC", "c.Voc", ".hidden.voc", "d.wav", "voc", "e.sam", "F.SAM", "g.voc.txt"});
+    fs::create_directory(home + "/dir.voc");
+    for (const Case& c : {Case{0, {"B.VOC", "a.voc", "c.Voc"}}, Case{1, {"F.SAM", "e.sam"}}}) {
+        for (std::size_t row = 1; row <= c.offered.size() + 1; ++row) {
+            SCOPED_TRACE("format " + std::to_string(c.load_format) + " row " + std::to_string(row));
+            editor.load_format = c.load_format;
+            ASSERT_EQ(run(script({file_row(static_cast<int>(row)), load})), 1);
+            // The row past the last name has none: the selection stays on row 1.
+            EXPECT_EQ(editor.file_name, c.offered[row <= c.offered.size() ? row - 1 : 0]);
+        }
+    }
+}
+
+TEST_F(FileSelectorTest, HiddenDirectoriesAreNotListed) {
+    make_files(home + "/.cache", {"hidden.voc"});
+    make_files(home + "/visible", {"v.voc"});
+    // Rows: ".", "..", "visible"; a fourth row holds no name.
+    EXPECT_EQ(run(script({directory_row(4), directory_row(3), load})), 1);
+    EXPECT_EQ(editor.file_path, home + "/visible/v.voc");
+}
+
+TEST_F(FileSelectorTest, ListsStopAtTheirLimits) {
+    make_files(home, numbered_files(210));
+    // 204 names: page 11 holds four of them.
+    EXPECT_EQ(run(script({repeated(file_page_down, 12), file_row(4), load})), 1);
+    EXPECT_EQ(editor.file_name, "f203.voc");
+    EXPECT_EQ(run(script({repeated(file_page_down, 12), file_row(5), load})), 1);
+    EXPECT_EQ(editor.file_name, "f200.voc");
+}
+
+TEST_F(FileSelectorTest, DirectoryPagesAndTheirLimit) {
+    for (const std::string& name : numbered_files(70, "d", "")) fs::create_directories(home + "/" + name);
+    // ".", ".." and d000 to d060: 63 names, the fourth page holds three.
+    EXPECT_EQ(run(script({repeated(directory_page_down, 5), directory_row(4), directory_row(3), cancel})), 0);
+    EXPECT_EQ(editor.file_path, home + "/d060/OLD.VOC");
+    EXPECT_EQ(run(script({directory_page_down, directory_page_down, directory_page_up, directory_row(1), cancel})), 0);
+    EXPECT_EQ(editor.file_path, home + "/d018/OLD.VOC");
+}
+
+TEST_F(FileSelectorTest, LongNamesAreClippedToTheirColumnAndChosenWhole) {
+    const std::string long_file = "a_sound_with_a_very_long_name.voc";
+    const std::string long_directory = "a_directory_with_a_long_name";
+    make_files(home, {long_file});
+    fs::create_directory(home + "/" + long_directory);
+    run_until_script_ends({});
+    // The file name stays right of the left selection marker (x 325 to 343).
+    EXPECT_EQ(count_colour(325, row_y(1) - 2, 343, row_y(1) + 6, 8), 0);
+    EXPECT_GT(count_colour(344, row_y(1) - 2, 441, row_y(1) + 6, 8), 0);
+    // The directory name on row 3 stays inside its list area.
+    EXPECT_EQ(count_colour(176, row_y(3) - 2, 201, row_y(3) + 6, 8), 0);
+    EXPECT_GT(count_colour(202, row_y(3) - 2, 291, row_y(3) + 6, 8), 0);
+
+    graphics_mode();
+    EXPECT_EQ(run(script({load})), 1);
+    EXPECT_EQ(editor.file_name, long_file);
+    EXPECT_EQ(run(script({directory_row(3), cancel})), 0);
+    EXPECT_EQ(editor.file_path, home + "/" + long_directory + "/" + long_file);
+}
+
+TEST_F(FileSelectorTest, AtTheFilesystemRootThereIsNoDotOrDotDot) {
+    set_drive_roots_for_tests({"/"});
+    fs::current_path("/");
+    EXPECT_EQ(run(cancel), 0);
+    EXPECT_EQ(editor.file_path, "/OLD.VOC");
+
+    std::vector<std::string> subdirectories;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/")) {
+        const std::string name = entry.path().filename().string();
+        std::error_code ignored;
+        if (!name.starts_with('.') && fs::is_directory(entry.path(), ignored)) subdirectories.push_back(name);
+    }
+    std::sort(subdirectories.begin(), subdirectories.end());
+    ASSERT_FALSE(subdirectories.empty());
+    EXPECT_EQ(run(script({directory_row(1), cancel})), 0);
+    EXPECT_EQ(editor.file_path, fs::canonical("/" + subdirectories[0]).string() + "/OLD.VOC");
+    EXPECT_EQ(fs::current_path().string(), "/");
+}
+
+TEST_F(FileSelectorTest, DrivesKeepTheDirectoryLeftOnThemAndOnlyTheOpeningOneIsSetBack) {
+    make_files(home + "/a/music", {"m.voc"});
+    make_files(home + "/b/sounds", {"s.voc"});
+    set_drive_roots_for_tests({home + "/a", home + "/b"});
+    fs::current_path(home + "/a/music");
+    // Rows on b: ".", "..", "sounds".
+    EXPECT_EQ(run(script({drive(1), directory_row(3), drive(0), drive(1), load})), 1);
+    EXPECT_EQ(editor.file_path, home + "/b/sounds/s.voc");
+    EXPECT_EQ(fs::current_path().string(), home + "/a/music");
+
+    editor.file_name = "OLD.VOC";
+    EXPECT_EQ(run(script({drive(1), cancel})), 0);
+    EXPECT_EQ(editor.file_path, home + "/b/sounds/OLD.VOC");
+    EXPECT_EQ(run(script({directory_row(2), drive(1), cancel})), 0);
+    EXPECT_EQ(fs::current_path().string(), home + "/a/music");
+    EXPECT_EQ(run(cancel), 0);
+    EXPECT_EQ(editor.file_path, home + "/a/music/OLD.VOC");
+}
+
+TEST_F(FileSelectorTest, OnlyTheDrivesThatExistHaveButtons) {
+    make_files(home + "/a", {});
+    make_files(home + "/c", {"c.voc"});
+    set_drive_roots_for_tests({home + "/a", "", home + "/c"});
+    fs::current_path(home + "/a");
+    // No B: its place does nothing.
+    EXPECT_EQ(run(script({drive(1), drive(3), drive(2), load})), 1);
+    EXPECT_EQ(editor.file_path, home + "/c/c.voc");
+    run_until_script_ends({});
+    EXPECT_EQ(count_colour(180, 38, 195, 51, 7), 16 * 14);
+    EXPECT_GT(count_colour(180, 52, 195, 67, 0), 0);
+}
+
+// The report stays on screen for three seconds; a second thread looks at it meanwhile.
+TEST_F(FileSelectorTest, UnreadableDriveIsReportedAndTheOpeningDriveComesBack) {
+    struct Case {
+        uint8_t english;
+        int drive;
+        int report_left_x;  // where the first text begins
+    };
+    make_files(home + "/a", {"a.voc"});
+    for (const Case& c : {Case{1, 0, 260}, Case{0, 1, 211}}) {
+        SCOPED_TRACE(c.english == 1 ? "English, drive A" : "German, drive B");
+        std::vector<std::string> roots{home + "/missing", home + "/missing"};
+        roots[static_cast<std::size_t>(1 - c.drive)] = home + "/a";
+        set_drive_roots_for_tests(roots);
+        fs::current_path(home + "/a");
+        graphics_mode();
+        editor.english = c.english;
+        editor.disk_error_drive = 0;
+        clear_quit_request();
+        use_scripted_pointer(script({drive(c.drive), idle_poll(), load}));
+
+        std::future<int> result = std::async(std::launch::async, [] { return choose_file(); });
+        int leftmost_red = screen_width;
+        int rightmost_red = -1;
+        while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+            const uint8_t* pixels = framebuffer_pixels();
+            for (int y = 151; y <= 159; ++y) {
+                for (int x = 176; x < 465; ++x) {
+                    if (pixels[y * screen_width + x] != 4) continue;
+                    leftmost_red = std::min(leftmost_red, x);
+                    rightmost_red = std::max(rightmost_red, x);
+                }
+            }
+        }
+        EXPECT_EQ(result.get(), 1);
+        EXPECT_GE(leftmost_red, c.report_left_x);
+        EXPECT_LT(leftmost_red, c.report_left_x + 8);
+        EXPECT_GT(rightmost_red, 417);
+        EXPECT_LE(rightmost_red, 426);
+        EXPECT_EQ(editor.disk_error_drive, 0);
+        EXPECT_EQ(editor.file_path, home + "/a/a.voc");
+        EXPECT_EQ(fs::current_path().string(), home + "/a");
+    }
+}
+
+TEST_F(FileSelectorTest, ScreenUnderTheDialogComesBack) {
+    make_files(home, numbered_files(30));
+    fill_screen_with_pattern();
+    const std::vector<uint8_t> before = whole_screen();
+    EXPECT_EQ(run(script({file_page_down, file_row(4), cancel})), 0);
+    EXPECT_EQ(whole_screen(), before);
+}
+
+TEST_F(FileSelectorTest, PlainCaptionColoursAreSuspendedWhileOpen) {
+    make_files(home, {"a.voc"});
+    run_until_script_ends({});
+    const std::vector<uint8_t> own_colours = whole_screen();
+    graphics_mode();
+    editor.plain_colours = 1;
+    run_until_script_ends({});
+    EXPECT_EQ(editor.plain_colours, 2);
+    EXPECT_EQ(whole_screen(), own_colours);
+    editor.plain_colours = 1;
+    EXPECT_EQ(run(load), 1);
+    EXPECT_EQ(editor.plain_colours, 1);
+}
+
+TEST_F(FileSelectorTest, LooksAsDesignedInBothLanguages) {
+    make_files(home + "/a", numbered_files(23, "take", ".voc"));
+    make_files(home + "/a", {"Monkey.VOC", "speech.voc", "notes.txt"});
+    for (const char* name : {"drums", "voices", "Effects"}) fs::create_directories(home + "/a/" + std::string(name));
+    fs::create_directories(home + "/b");
+    fs::create_directories(home + "/c");
+    set_drive_roots_for_tests({home + "/b", home + "/a", home + "/c"});
+    fs::current_path(home + "/a");
+    for (const uint8_t english : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(english == 1 ? "English" : "German");
+        graphics_mode();
+        editor.english = english;
+        run_until_script_ends(file_row(3));
+        EXPECT_TRUE(screen_matches_golden(
+            golden_path("ui", english == 1 ? "dialog_file_selector_english" : "dialog_file_selector_german")));
+    }
+}
