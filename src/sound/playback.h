@@ -1,8 +1,18 @@
 #pragma once
 
+#include <cstdint>
+
+// Seconds a recording may still run; set by wait_while_sounding from the
+// free disk space when it starts with recording_active 1.
+extern uint32_t record_seconds_left;
+
 // Show the play box, play "14041212.tmp", restore the screen.
 void play_with_box();
 // Play a voice file and wait until it has been played or stopped.
 void play_file(const char* name);
 // Wait while the driver plays or records; the right button alone stops it.
+// One pass moves the bar one pixel a side and lasts at least 10 ms.
 void wait_while_sounding();
+
+// Tests: false lets the passes run as fast as the pointer polls.
+void set_pass_pacing_for_tests(bool paced);

@@ -1,5 +1,91 @@
 #include "sound/recording.h"
 
-// Placeholder until this part is written.
-void record_into_buffer() {}
-void record_to_file(const char*) {}
+#include <cstdio>
+#include <string>
+
+#include "app/editor_state.h"
+#include "platform/cp437.h"
+#include "platform/disk.h"
+#include "platform/graphics.h"
+#include "platform/heap.h"
+#include "platform/pointer.h"
+#include "sound/playback.h"
+#include "sound/scratch_store.h"
+#include "sound/sound_driver.h"
+#include "sound/voice_format.h"
+#include "ui/widgets.h"
+
+namespace {
+
+constexpr std::size_t copy_block = 30000;
+constexpr int32_t highest_record_rate_hz = 13000;
+
+// The samples of the card's recording into the record buffer. A recording
+// without a whole header (the file could not be made, or the driver did not
+// start) leaves the buffer as it was.
+void copy_recording_to_buffer(uint8_t* block) {
+    std::FILE* source = std::fopen(recording_file, "rb");
+    if (source == nullptr) return;
+    VoiceHeader header;
+    if (std::fread(header.bytes, 1, voice_header_size, source) != voice_header_size) {
+        std::fclose(source);
+        return;
+    }
+    std::FILE* target = std::fopen(buffer_file_name(editor.record_buffer).c_str(), "wb");
+    if (target != nullptr) {
+        VoiceBlock voice_block;
+        while (read_voice_block(source, voice_block) && (voice_block.type == 1 || voice_block.type == 2)) {
+            copy_bytes(source, target, voice_block.data_length, block, copy_block);
+        }
+        std::fclose(target);
+    }
+    std::fclose(source);
+}
+
+}  // namespace
+
+void record_into_buffer() {
+    HeapBlock block = take_block(copy_block + 10);
+    hide_pointer();
+    const SavedRect saved = save_rect(200, 112, 440, 162);
+    set_line_style(LineStyle::solid);
+    set_colour(15);
+    set_fill(7);
+    outlined_bar(200, 112, 440, 162);
+    set_colour(8);
+    draw_line(200, 162, 440, 162);
+    draw_line(440, 112, 440, 162);
+    char title[40] = {};
+    std::snprintf(title, sizeof title, editor.english == 1 ? " Record in Buffer %03d" : "Aufnahme in Puffer %03d",
+                  editor.record_buffer);
+    draw_shadow_text(231, 116, cp437(title), 8, 15);
+    draw_shadow_text(215, 130,
+                     cp437(editor.english == 1 ? "Right Mousebutton for End !" : "Rechte Maustaste für Ende !"), 8,
+                     15);
+    // One name for the card's file: the system tells upper and lower case apart.
+    record_to_file(recording_file);
+    copy_recording_to_buffer(block.get());
+    delete_file(recording_file);
+    block.reset();
+    restore_rect(200, 112, saved);
+    show_pointer();
+    driver_speaker(1);
+}
+
+void record_to_file(const char* name) {
+    std::FILE* file = std::fopen(name, "wb");
+    if (file != nullptr) {
+        driver_speaker(0);
+        const int32_t rate_hz = editor.sample_rate > highest_record_rate_hz ? highest_record_rate_hz : editor.sample_rate;
+        if (driver_input(file, rate_hz) == 0) {
+            editor.recording_active = 1;
+            wait_while_sounding();
+            if (driver_error() != 0) {
+                std::fputs("FEHLER BEI DER AUFNAHME !\n", stdout);
+                std::fflush(stdout);
+            }
+        }
+        std::fclose(file);
+    }
+    editor.recording_active = 0;
+}
