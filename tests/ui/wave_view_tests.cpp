@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/editor_state.h"
@@ -186,4 +189,28 @@ TEST_F(WaveViewTest, MarkBarIsGreenBetweenTheMarksAndBlackElsewhere) {
     EXPECT_EQ(count_colour(0, 261, 99, 263, 0), 300);
     EXPECT_EQ(count_colour(100, 261, 200, 263, 2), 303);
     EXPECT_EQ(count_colour(201, 261, 639, 263, 0), 439 * 3);
+}
+
+TEST_F(WaveViewTest, TraceOfARealVoiceFileFollowsItsSamplesAsSoxReadsThem) {
+    const std::string monkey = shared_fixture("monkey.voc");
+    if (monkey.empty()) GTEST_SKIP() << "../shared/fixtures/monkey.voc is not there";
+    if (!have_program("sox")) GTEST_SKIP() << "sox is not installed";
+    // The file holds one sound-data block at 26: laid out as a work area already.
+    std::filesystem::copy_file(monkey, "daten.tmp");
+    ASSERT_EQ(run_command("sox '" + monkey + "' -t raw -e unsigned -b 8 samples.raw"), 0);
+    const std::vector<uint8_t> samples = read_file_bytes("samples.raw");
+    editor.sample_count = static_cast<uint32_t>(read_file_bytes("daten.tmp").size() - 33);
+    ASSERT_EQ(samples.size(), editor.sample_count);
+
+    show_whole_sample();
+    const double step = editor.view_step;
+    int columns = 0;
+    for (int x = 0; x < 640; ++x) {
+        const auto offset = static_cast<std::size_t>(std::floor(x * step));
+        if (x > 0 && offset + 1 >= samples.size()) break;
+        EXPECT_EQ(pixel_at(x, 255 - samples[offset]), red) << "column " << x << ", sample " << offset;
+        ++columns;
+    }
+    EXPECT_EQ(columns, 639);
+    EXPECT_EQ(last_red_column(), 638);
 }
