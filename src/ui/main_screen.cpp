@@ -78,8 +78,9 @@ struct FixedText {
     std::string_view german;
 };
 
+constexpr FixedText status_text{10, 288, "File:               Tonspindel", "File:               Tonspindel"};
+
 constexpr FixedText fixed_texts[] = {
-    {10, 288, "File:               Tonspindel", "File:               Tonspindel"},
     {497, 305, "Mark 1    Mark 2", ""},
     {493, 305, "", "Marke 1   Marke 2"},
     // Its arrows fall on the four mark squares; the numbers lie under the readout bars.
@@ -132,6 +133,11 @@ void reset_toggles_and_buffers() {
     }
 }
 
+void draw_fixed_text(const FixedText& text) {
+    const std::string_view chosen = editor.english == 1 ? text.english : text.german;
+    if (!chosen.empty()) draw_shadow_text(text.x, text.y, cp437(chosen), 8, 15);
+}
+
 void draw_box(const ScreenRect& box) { draw_raised_box(box.x1, box.y1, box.x2, box.y2); }
 
 }  // namespace
@@ -180,7 +186,7 @@ void draw_main_screen() {
     outlined_bar(status_name_part.x1, status_name_part.y1, status_name_part.x2, status_name_part.y2);
     set_fill(3);
     outlined_bar(status_title_part.x1, status_title_part.y1, status_title_part.x2, status_title_part.y2);
-    draw_shadow_text(fixed_texts[0].x, fixed_texts[0].y, cp437(fixed_texts[0].english), 8, 15);
+    draw_fixed_text(status_text);
 
     reset_toggles_and_buffers();
 
@@ -203,11 +209,7 @@ void draw_main_screen() {
     draw_box(setup_box);
     draw_box(exit_box);
 
-    for (std::size_t i = 1; i < std::size(fixed_texts); ++i) {
-        const FixedText& text = fixed_texts[i];
-        const std::string_view chosen = editor.english == 1 ? text.english : text.german;
-        if (!chosen.empty()) draw_shadow_text(text.x, text.y, cp437(chosen), 8, 15);
-    }
+    for (const FixedText& text : fixed_texts) draw_fixed_text(text);
     for (const ButtonCaption& caption : button_captions) {
         draw_caption(caption.box.x1 + 1, caption.box.y1 + 1, caption.index);
     }
