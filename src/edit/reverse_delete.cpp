@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "app/editor_state.h"
 #include "edit/edit_frame.h"
@@ -17,7 +18,26 @@ constexpr uint32_t reverse_samples_per_block = 40000;
 constexpr uint32_t block_bytes = stream_block + 10;
 constexpr int delete_progress = 107;
 
-void reverse_bytes(uint8_t* samples, uint32_t count) { std::reverse(samples, samples + count); }
+// Every byte to its mirrored position. Eight bytes from each end change
+// places at a time, each group turned round by a byte swap; the middle that
+// is left is done byte by byte.
+void reverse_bytes(uint8_t* samples, uint32_t count) {
+    uint8_t* low = samples;
+    uint8_t* high = samples + count;
+    while (high - low >= 16) {
+        high -= 8;
+        uint64_t front = 0;
+        uint64_t back = 0;
+        std::memcpy(&front, low, 8);
+        std::memcpy(&back, high, 8);
+        front = __builtin_bswap64(front);
+        back = __builtin_bswap64(back);
+        std::memcpy(low, &back, 8);
+        std::memcpy(high, &front, 8);
+        low += 8;
+    }
+    std::reverse(low, high);
+}
 
 // Read count samples from sample offset `from`, reverse them and append them.
 void append_reversed(std::FILE* source, uint64_t from, uint32_t count, uint8_t* block, std::FILE* target) {

@@ -1,6 +1,8 @@
 #include "edit/speed_ops.h"
 
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 
 #include "app/editor_state.h"
 #include "edit/edit_frame.h"
@@ -30,29 +32,54 @@ uint32_t speed_up_written(uint32_t count, uint32_t n, bool last_block) {
 uint32_t speed_down_written(uint32_t count, uint32_t n) { return count + count / n - 1; }
 
 // Groups of n samples from the block's first sample on: the first n - 1 are
-// written, the last is dropped.
-void drop_samples(const uint8_t* in, uint8_t* out, uint32_t written, uint32_t n) {
-    uint32_t o = 0;
-    uint32_t p = 0;
-    while (o < written) {
-        const uint32_t take = n - 1 < written - o ? n - 1 : written - o;
-        for (uint32_t i = 0; i < take; ++i) out[o + i] = in[p + i];
-        o += take;
-        p += n;
+// written, the last is dropped. Interval is a constant for the intervals the
+// setup offers, so that a group is copied in a few moves.
+template <typename Interval>
+void drop_groups(const uint8_t* in, uint8_t* out, uint32_t written, Interval n) {
+    const uint32_t kept = n - 1;
+    const uint32_t groups = written / kept;
+    for (uint32_t g = 0; g < groups; ++g) {
+        std::memcpy(out, in, n - 1);
+        out += kept;
+        in += n;
     }
+    std::memcpy(out, in, written - groups * kept);
 }
 
 // Groups of n samples from the block's first sample on: the n samples, then
 // the sample after them once more (it also starts the next group).
+template <typename Interval>
+void repeat_groups(const uint8_t* in, uint8_t* out, uint32_t written, Interval n) {
+    const uint32_t group = n + 1;
+    const uint32_t groups = written / group;
+    for (uint32_t g = 0; g < groups; ++g) {
+        std::memcpy(out, in, n + 1);
+        out += group;
+        in += n;
+    }
+    std::memcpy(out, in, written - groups * group);
+}
+
+template <uint32_t n>
+using fixed_interval = std::integral_constant<uint32_t, n>;
+
+void drop_samples(const uint8_t* in, uint8_t* out, uint32_t written, uint32_t n) {
+    switch (n) {
+    case 2: return drop_groups(in, out, written, fixed_interval<2>{});
+    case 3: return drop_groups(in, out, written, fixed_interval<3>{});
+    case 5: return drop_groups(in, out, written, fixed_interval<5>{});
+    case 10: return drop_groups(in, out, written, fixed_interval<10>{});
+    default: return drop_groups(in, out, written, n);
+    }
+}
+
 void repeat_samples(const uint8_t* in, uint8_t* out, uint32_t written, uint32_t n) {
-    uint32_t o = 0;
-    uint32_t p = 0;
-    while (o < written) {
-        const uint32_t take = n < written - o ? n : written - o;
-        for (uint32_t i = 0; i < take; ++i) out[o + i] = in[p + i];
-        o += take;
-        p += take;
-        if (o < written) out[o++] = in[p];
+    switch (n) {
+    case 1: return repeat_groups(in, out, written, fixed_interval<1>{});
+    case 2: return repeat_groups(in, out, written, fixed_interval<2>{});
+    case 4: return repeat_groups(in, out, written, fixed_interval<4>{});
+    case 9: return repeat_groups(in, out, written, fixed_interval<9>{});
+    default: return repeat_groups(in, out, written, n);
     }
 }
 

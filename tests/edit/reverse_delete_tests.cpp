@@ -50,6 +50,16 @@ TEST_F(ReverseDelete, ReversingSmallParts) {
     }
 }
 
+TEST_F(ReverseDelete, ReversingPartsOfEveryShortLength) {
+    for (uint32_t length = 0; length <= 40; ++length) {
+        const Samples original = noise_samples(60, length);
+        make_work_area(original);
+        mark_samples(9, 9 + length);
+        reverse_samples();
+        EXPECT_EQ(work_area_samples(), reversed_range(original, 9, 9 + length)) << length << " samples";
+    }
+}
+
 TEST_F(ReverseDelete, ReversingTheWholeTwiceRestoresIt) {
     editor.reverse_whole = 1;
     for (const std::size_t length : {0u, 1u, 39999u, 40000u, 40001u, 80000u, 100000u}) {

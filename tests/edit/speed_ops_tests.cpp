@@ -121,8 +121,8 @@ TEST_F(SpeedOps, SpeedUpMatchesTheBlockRuleOnManyLengths) {
         int16_t n;
         std::size_t length;
     };
-    const Case cases[] = {{2, 8},      {3, 100},   {10, 100},   {2, 1},     {10, 20000},
-                          {5, 20001},  {2, 45001}, {3, 40000},  {10, 60000}, {5, 19999}};
+    const Case cases[] = {{2, 8},     {3, 100},   {10, 100},   {2, 1},     {10, 20000}, {5, 20001},
+                          {2, 45001}, {3, 40000}, {10, 60000}, {5, 19999}, {7, 20000},  {7, 45555}};
     for (const Case& c : cases) {
         const Samples part = noise_samples(c.length, static_cast<uint32_t>(c.length));
         EXPECT_EQ(run_on_part(part, true, c.n), concat(before_part, sped_up(part, static_cast<std::size_t>(c.n)), after_part))
@@ -141,7 +141,8 @@ TEST_F(SpeedOps, SpeedDownMatchesTheBlockRuleOnManyLengths) {
         int16_t n;
         std::size_t length;
     };
-    const Case cases[] = {{4, 10000}, {9, 10000}, {1, 10001}, {2, 25000}, {4, 30000}, {9, 5}, {9, 1}, {4, 9999}};
+    const Case cases[] = {{4, 10000}, {9, 10000}, {1, 10001}, {2, 25000}, {4, 30000},
+                          {9, 5},     {9, 1},     {4, 9999},  {7, 10000}, {7, 23456}};
     for (const Case& c : cases) {
         const Samples part = noise_samples(c.length, static_cast<uint32_t>(c.length + 5));
         EXPECT_EQ(run_on_part(part, false, c.n),
