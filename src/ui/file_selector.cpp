@@ -391,7 +391,6 @@ int choose_file() {
     show_pointer();
     const std::string directory = current_drive_directory(s);
     editor.file_path = directory + (directory.ends_with('/') ? "" : "/") + editor.file_name;
-    select_drive(s, s.opening_drive);
     change_directory(s.opening_directory);
     remember_drive_directory(s.roots[s.opening_drive], s.opening_directory);
     if (editor.plain_colours == 2) editor.plain_colours = 1;

@@ -397,6 +397,26 @@ TEST_F(FileSelectorTest, UnreadableDriveIsReportedAndTheOpeningDriveComesBack) {
     }
 }
 
+TEST_F(FileSelectorTest, AnUnreadableDriveBeyondBIsNotReportedAndItsErrorStays) {
+    make_files(home + "/a", {"a.voc"});
+    set_drive_roots_for_tests({home + "/a", home + "/a", home + "/missing"});
+    fs::current_path(home + "/a");
+    EXPECT_EQ(run(script({drive(2), idle_poll(), cancel})), 0);
+    EXPECT_EQ(editor.disk_error_drive, 3);
+    EXPECT_EQ(editor.file_path, home + "/missing/OLD.VOC");
+    EXPECT_EQ(fs::current_path().string(), home + "/a");
+}
+
+TEST_F(FileSelectorTest, RightButtonChoosesNothing) {
+    make_files(home, {"a.voc", "b.voc"});
+    EXPECT_EQ(run(script({click(427, 270, right_button), click(362, 270, right_button),
+                          click(427, 270, left_button | right_button), click(400, row_y(2), right_button),
+                          click(250, row_y(1), right_button), load})),
+              1);
+    EXPECT_EQ(editor.file_name, "a.voc");
+    EXPECT_EQ(editor.file_path, home + "/a.voc");
+}
+
 TEST_F(FileSelectorTest, ScreenUnderTheDialogComesBack) {
     make_files(home, numbered_files(30));
     fill_screen_with_pattern();
