@@ -66,6 +66,5 @@ void square_regions(const PointerPoll& poll) {
 }
 
 void main_loop() {
-    loop_state = LoopState{};
     while (loop_state.quit_requested == 0) run_pass();
 }

@@ -45,6 +45,7 @@ TEST_F(MainLoopTest, AHeldPlusSquareStepsAtTheAcceleratingRepeatCadence) {
     for (std::size_t k = 1; k < steps.size(); ++k) {
         for (const long held : {steps[k] - 1, steps[k]}) {
             editor.read_buffer = 1;
+            loop_state = LoopState{};
             EXPECT_FALSE(run_main_loop(hold(read_plus_x, read_plus_y, static_cast<int>(held))));
             const int expected_steps = held == steps[k] ? static_cast<int>(k) + 1 : static_cast<int>(k);
             EXPECT_EQ(editor.read_buffer, 1 + expected_steps) << held << " polls held";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/editor_state.h"
+#include "app/loop_state.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "platform/cp437.h"
@@ -89,6 +90,7 @@ RunResult run_editor(const std::vector<std::string>& arguments, const std::vecto
 
 void enter_main_screen(const std::vector<uint8_t>& samples, uint8_t time_constant) {
     editor.english = 1;
+    loop_state = LoopState{};
     graphics_mode();
     draw_main_screen();
     editor.part_caption = cp437("   Part");

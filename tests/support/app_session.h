@@ -33,7 +33,7 @@ struct RunResult {
 RunResult run_editor(const std::vector<std::string>& arguments, const std::vector<PointerPoll>& polls);
 
 // The main screen in English with a work area of these samples shown whole,
-// as start-up leaves it before the main loop.
+// as start-up leaves it before the main loop, and the loop state as at start.
 void enter_main_screen(const std::vector<uint8_t>& samples, uint8_t time_constant = 165);
 // main_loop on these polls. True when EXIT ended it; false when the polls
 // ran out first.
