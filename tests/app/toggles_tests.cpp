@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/buffer_selectors.h"
+#include "app/editor_state.h"
+#include "app/held_squares.h"
+#include "app/toggles.h"
+#include "edit/delay_effects.h"
+#include "edit/level_ops.h"
+#include "platform/graphics.h"
+#include "support/app_session.h"
+#include "support/dialog_clicks.h"
+#include "support/scratch_dir.h"
+#include "support/screen_compare.h"
+#include "support/work_area.h"
+
+namespace {
+
+class TogglesTest : public ScratchDirTest {};
+
+std::vector<PointerPoll> click_square(const ScreenRect& square) {
+    return click(square.x1 + 7, square.y1 + 7);
+}
+
+std::vector<uint8_t> noise(std::size_t count) {
+    std::vector<uint8_t> samples(count);
+    uint32_t state = 12345;
+    for (uint8_t& sample : samples) {
+        state = state * 1103515245u + 12345u;
+        sample = static_cast<uint8_t>(state >> 24);
+    }
+    return samples;
+}
+
+}  // namespace
+
+TEST_F(TogglesTest, EachToggleSwitchesItsFieldSquaresAndCaption) {
+    for (const Toggle& toggle : toggles) {
+        enter_main_screen(ramp(1000));
+        const ScreenRect up = square_box(toggle.up_square_index);
+        const ScreenRect down = square_box(toggle.up_square_index + 1);
+        const ScreenRect& bar = toggle.label_bar;
+        const std::vector<uint8_t> start = whole_screen();
+        ASSERT_TRUE(looks_pressed(down));
+        ASSERT_FALSE(looks_pressed(up));
+
+        EXPECT_FALSE(run_main_loop(click_square(up)));
+        EXPECT_EQ(editor.*toggle.field, 1) << toggle.up_square_index;
+        EXPECT_TRUE(looks_pressed(up));
+        EXPECT_FALSE(looks_pressed(down));
+        const int text_colour = toggle.scope ? 1 : 6;
+        const int up_text_length = toggle.scope ? 4 : 12;  // "File", "ATARI ST.SAM"
+        EXPECT_GT(count_colour(bar.x1, bar.y1, bar.x2, bar.y2, text_colour), 0);
+        EXPECT_EQ(count_colour(toggle.up_text_at.x + 8 * up_text_length + 2, bar.y1, bar.x2, bar.y2, text_colour), 0)
+            << "nothing right of the up text";
+
+        const std::vector<uint8_t> up_state = whole_screen();
+        EXPECT_FALSE(run_main_loop(click_square(up)));
+        EXPECT_EQ(whole_screen(), up_state) << "the pressed square does nothing";
+
+        EXPECT_FALSE(run_main_loop(click_square(down)));
+        EXPECT_EQ(editor.*toggle.field, 0);
+        EXPECT_EQ(whole_screen(), start) << "back to the caption of the main screen";
+    }
+}
+
+TEST_F(TogglesTest, PlainColoursDrawTheToggleCaptionsAsLabels) {
+    editor.plain_colours = 1;
+    enter_main_screen(ramp(1000));
+    EXPECT_FALSE(run_main_loop(click_square(square_box(31))));
+    EXPECT_EQ(count_colour(10, 376, 95, 388, 1), 0);
+    EXPECT_GT(count_colour(10, 376, 95, 388, 15), 0);
+}
+
+TEST_F(TogglesTest, EachSelectorStepsOnlyItsOwnNumber) {
+    const std::vector<int16_t EditorState::*> fields = {
+        &EditorState::read_buffer,   &EditorState::insert_buffer, &EditorState::overwrite_buffer,
+        &EditorState::play_buffer,   &EditorState::save_buffer,   &EditorState::mix_buffer,
+        &EditorState::append_buffer, &EditorState::record_buffer};
+    for (const BufferSelector& selector : buffer_selectors) {
+        enter_main_screen(ramp(1000));
+        const std::vector<uint8_t> start = whole_screen();
+        const ScreenRect plus = held_square_box(selector.plus_number);
+        const ScreenRect minus = held_square_box(selector.plus_number + 1);
+        const ScreenRect& bar = selector.number_bar;
+        EXPECT_FALSE(run_main_loop(script({click_square(plus), click_square(plus)})));
+        for (int16_t EditorState::*field : fields) {
+            EXPECT_EQ(editor.*field, field == selector.field ? 3 : 1) << selector.plus_number;
+        }
+        EXPECT_FALSE(looks_pressed(plus));
+        EXPECT_NE(screen_area(bar.x1, bar.y1, bar.x2, bar.y2), std::vector<uint8_t>(start.size()));
+        EXPECT_GT(count_colour(bar.x1, bar.y1, bar.x2, bar.y2, 4), 0) << "the number in red";
+        EXPECT_FALSE(run_main_loop(script({click_square(minus), click_square(minus), click_square(minus)})));
+        EXPECT_EQ(editor.*selector.field, 1);
+        EXPECT_FALSE(looks_pressed(minus));
+        EXPECT_EQ(whole_screen(), start) << "001 as the main screen draws it";
+    }
+}
+
+TEST_F(TogglesTest, TheScopeTogglesChooseWhatTheEffectButtonsWorkOn) {
+    struct Case {
+        const char* name;
+        int toggle_square;  // up square clicked first, 0 none
+        ScreenRect button;
+        std::function<void()> direct;
+    };
+    const std::vector<Case> cases = {
+        {"hall part", 0, hall_box, [] { delay_effect_part(1800); }},
+        {"hall whole", 31, hall_box, [] { delay_effect_whole(1800); }},
+        {"echo part", 0, echo_box, [] { delay_effect_part(3200); }},
+        {"echo whole", 33, echo_box, [] { delay_effect_whole(3200); }},
+        {"room part", 0, room_box, [] { delay_effect_part(900); }},
+        {"room whole", 35, room_box, [] { delay_effect_whole(900); }},
+        {"volume up whole", 39, volume_up_box, [] { volume_up(); }},
+        {"fade out whole", 45, fade_out_box, [] { fade_out(); }},
+        {"filter part", 0, filter_box, [] { noise_filter(); }},
+    };
+    for (const Case& c : cases) {
+        // Through the buttons.
+        enter_main_screen(noise(20000));
+        std::vector<PointerPoll> polls = script({click(200, 100), click(300, 100, right_button)});
+        if (c.toggle_square != 0) polls = script({polls, click_square(square_box(c.toggle_square))});
+        EXPECT_FALSE(run_main_loop(script({polls, click_box(c.button)})));
+        const std::vector<uint8_t> through_button = read_file_bytes("daten.tmp");
+        EXPECT_FALSE(looks_pressed(c.button)) << c.name;
+
+        // The operation called straight on the same work area and marks.
+        enter_main_screen(noise(20000));
+        EXPECT_FALSE(run_main_loop(polls));
+        c.direct();
+        EXPECT_EQ(through_button, read_file_bytes("daten.tmp")) << c.name;
+        EXPECT_NE(through_button, voice_file_bytes(noise(20000))) << c.name << " changed the work area";
+    }
+}
