@@ -65,6 +65,8 @@ void delay_windows(uint32_t base, uint32_t w, uint16_t delay, uint8_t* a, uint8_
     build_effect_table(table, intensity_for(delay));
     std::FILE* file = std::fopen(work_area_file, "rb+");
     if (file == nullptr) return;
+    // The windows are the buffer: every read and write is one whole window.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     const long first = static_cast<long>(work_area_data_offset + uint64_t{base});
     uint32_t top = w;
     while (top > window_samples) {

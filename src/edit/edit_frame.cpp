@@ -40,6 +40,8 @@ void in_place_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t blo
                    const BlockChange& change) {
     std::FILE* file = std::fopen(work_area_file, "rb+");
     if (file == nullptr) return;
+    // The block is the buffer: every read and write is one whole block.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     std::fseek(file, static_cast<long>(work_area_data_offset + uint64_t{start}), SEEK_SET);
     uint32_t remaining = length;
     while (remaining > block_size) {

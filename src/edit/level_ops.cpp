@@ -58,6 +58,28 @@ void level_pass(uint8_t progress_code, SampleRange range, const SampleTable& tab
     clear_progress();
 }
 
+// The fade counter: each sample adds 1 to it, and the sample that brings it
+// to f or more first steps the level (step_level updates the table) and
+// restarts it at 0. Between steps whole runs of samples share one table.
+template <typename StepLevel>
+void fade_samples(uint8_t* samples, uint32_t count, uint32_t f, uint32_t& counter, StepLevel step_level,
+                  const SampleTable& table) {
+    uint32_t i = 0;
+    while (i < count) {
+        if (counter + 1 >= f) {
+            counter = 0;
+            step_level();
+            samples[i] = table[samples[i]];
+            ++i;
+            continue;
+        }
+        const uint32_t run = std::min(count - i, f - 1 - counter);
+        apply_table(samples + i, run, table);
+        counter += run;
+        i += run;
+    }
+}
+
 }  // namespace
 
 void volume_up() {
@@ -95,15 +117,11 @@ void fade_in() {
     uint32_t counter = 0;
     SampleTable table = softened_times(level - 1);
     in_place_pass(range.start, n, block.get(), fade_block, [&](uint8_t* samples, uint32_t count) {
-        for (uint32_t i = 0; i < count; ++i) {
-            if (++counter >= f) {
-                --level;
-                if (level < 2) level = 0;
-                counter = 0;
-                table = softened_times(std::max(level - 1, 0));
-            }
-            samples[i] = table[samples[i]];
-        }
+        fade_samples(samples, count, f, counter, [&] {
+            --level;
+            if (level < 2) level = 0;
+            table = softened_times(std::max(level - 1, 0));
+        }, table);
     });
     block.reset();
     show_whole_sample();
@@ -111,9 +129,9 @@ void fade_in() {
 
 void fade_out() {
     HeapBlock block = take_block(fade_block_bytes);
-    const uint32_t count = editor.sample_count;
+    const uint32_t total = editor.sample_count;
     const SampleRange range = editor.fade_out_whole == 1
-                                  ? SampleRange{count < fade_span ? 0 : count - fade_span, count}
+                                  ? SampleRange{total < fade_span ? 0 : total - fade_span, total}
                                   : marked_part();
     const uint32_t f = range.length() / 6;
     // The first sixth of the range is skipped.
@@ -121,15 +139,11 @@ void fade_out() {
     int level = 1;
     uint32_t counter = 0;
     SampleTable table = softened_times(level);
-    in_place_pass(range.start + f, n, block.get(), fade_block, [&](uint8_t* samples, uint32_t block_count) {
-        for (uint32_t i = 0; i < block_count; ++i) {
-            if (++counter >= f) {
-                ++level;
-                counter = 0;
-                table = softened_times(level);
-            }
-            samples[i] = table[samples[i]];
-        }
+    in_place_pass(range.start + f, n, block.get(), fade_block, [&](uint8_t* samples, uint32_t count) {
+        fade_samples(samples, count, f, counter, [&] {
+            ++level;
+            table = softened_times(level);
+        }, table);
     });
     block.reset();
     show_whole_sample();

@@ -1,0 +1,47 @@
+// The in-place operations and the delay effects on a work area of the
+// largest allowed length, against a plain block copy of the same bytes.
+
+#include "bench_work_area.h"
+
+#include "app/editor_state.h"
+#include "edit/delay_effects.h"
+#include "edit/level_ops.h"
+
+namespace {
+
+using bench_work_area::run_against_reference;
+
+// The delay effects grow the work area by up to their delay.
+constexpr uint32_t largest_for_delay(uint16_t delay) { return max_work_area_samples - delay; }
+
+void BM_hall_whole(benchmark::State& state) {
+    run_against_reference(state, largest_for_delay(1800), [] { delay_effect_whole(1800); });
+}
+void BM_echo_whole(benchmark::State& state) {
+    run_against_reference(state, largest_for_delay(3200), [] { delay_effect_whole(3200); });
+}
+void BM_room_whole(benchmark::State& state) {
+    run_against_reference(state, largest_for_delay(900), [] { delay_effect_whole(900); });
+}
+void BM_echo_part(benchmark::State& state) {
+    run_against_reference(state, largest_for_delay(3200), [] { delay_effect_part(3200); });
+}
+void BM_volume_up(benchmark::State& state) { run_against_reference(state, max_work_area_samples, volume_up); }
+void BM_volume_down(benchmark::State& state) { run_against_reference(state, max_work_area_samples, volume_down); }
+void BM_noise_filter(benchmark::State& state) { run_against_reference(state, max_work_area_samples, noise_filter); }
+void BM_silence_part(benchmark::State& state) { run_against_reference(state, max_work_area_samples, silence_part); }
+void BM_fade_in(benchmark::State& state) { run_against_reference(state, max_work_area_samples, fade_in); }
+void BM_fade_out(benchmark::State& state) { run_against_reference(state, max_work_area_samples, fade_out); }
+
+}  // namespace
+
+BENCHMARK(BM_hall_whole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_echo_whole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_room_whole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_echo_part)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_volume_up)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_volume_down)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_noise_filter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_silence_part)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fade_in)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fade_out)->Unit(benchmark::kMillisecond);
