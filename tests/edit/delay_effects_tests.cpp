@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +32,10 @@ protected:
         EXPECT_EQ(editor.sample_count, count);
         EXPECT_EQ(editor.view_end, count) << "the view is reset to the whole sample";
         EXPECT_EQ(editor.mark1_x, 0);
+        char length_text[32] = {};
+        std::snprintf(length_text, sizeof length_text, "%08u Byte", count);
+        EXPECT_EQ(editor.length_text, length_text);
+        EXPECT_EQ(editor.mark1_text, "000");
         EXPECT_EQ(editor.mark2_x, 639);
     }
 };
