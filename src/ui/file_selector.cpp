@@ -370,6 +370,8 @@ int choose_file() {
     hide_pointer();
     if (editor.plain_colours == 1) editor.plain_colours = 2;
     set_line_style(LineStyle::solid);
+    set_text_justify(Justify::left);
+    set_text_size(1);
     draw_frame();
 
     Selector s;
