@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The editor end to end in a real X server, driven like a person with
+# xdotool: the start dialog (English, 220), a voice file made by sox chosen
+# in the selector, Show Full, EXIT. It must end with 0 and leave no scratch
+# file. Without a display it must refuse with the VGA message and code 1.
+# Arguments: the binary, the source directory.
+set -uo pipefail
+binary=$1
+command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v sox >/dev/null || exit 77
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+status=0
+
+# No display at all: SDL's quiet offscreen fallback is no screen for us.
+env -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$binary" </dev/null >/dev/null 2>stderr.txt
+code=$?
+if [[ $code -ne 1 ]] || ! grep -q "Für dieses Programm benötigen Sie eine VGA Karte !" stderr.txt; then
+  echo "FAIL: without a display: code $code"; cat stderr.txt; status=1
+fi
+
+sox -n -r 11025 -b 8 -e unsigned -c 1 -D SOUND.VOC synth 0.5 sine 440 || exit 1
+
+cat > run.sh <<'INNER'
+binary=$1
+unset SDL_VIDEODRIVER
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$binary" </dev/null 2>stderr.txt &
+pid=$!
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^Tonspindel$' 2>/dev/null | head -n 1)
+  [[ -n $window ]] && break
+  sleep 0.1
+done
+[[ -n $window ]] || { echo "no window titled Tonspindel"; kill -KILL $pid; exit 1; }
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+width=${geometry%x*}
+scale=$((width / 640))
+[[ $scale -ge 1 ]] || { echo "window is $geometry"; kill -KILL $pid; exit 1; }
+
+# A click at a point of the 640x480 screen.
+click() {
+  xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2))
+  sleep 0.2
+  xdotool click 1
+  sleep 0.5
+}
+sleep 0.5
+click 360 290   # English
+click 210 360   # 220
+sleep 0.5
+click 400 33    # the first file in the selector
+click 420 270   # Load
+sleep 0.5
+[[ -f daten.tmp ]] || { echo "no work area after the load"; kill -KILL $pid; exit 1; }
+click 60 315    # Show Full
+click 620 450   # EXIT
+for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then echo "still running after EXIT"; kill -KILL $pid; exit 1; fi
+wait $pid
+code=$?
+[[ $code -eq 0 ]] || { echo "exit code $code"; cat stderr.txt; exit 1; }
+INNER
+
+if ! xvfb-run -a -s '-screen 0 1920x1080x24 -nolisten tcp' bash run.sh "$binary"; then
+  echo "FAIL: the run under Xvfb"; status=1
+fi
+left=$(ls | grep -E '^([0-9]{3}\.tmp|daten\.tmp|kopf\.tmp|14041212\.tmp|netad\.tmp|2616\.tmp|2616\.voc|kelpa\.tmp)$')
+if [[ -n $left ]]; then echo "FAIL: scratch files left: $left"; status=1; fi
+exit $status
