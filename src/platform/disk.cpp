@@ -1,18 +1,24 @@
 #include "platform/disk.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 std::optional<uint32_t> free_space_override;
 }
 
-uint32_t free_disk_space() {
+uint32_t free_disk_space() { return free_disk_space_of("."); }
+
+uint32_t free_disk_space_of(const std::string& directory) {
     if (free_space_override) return *free_space_override;
     struct statvfs info {};
-    if (statvfs(".", &info) != 0) return 0;
+    if (statvfs(directory.c_str(), &info) != 0) return 0;
     const unsigned long long bytes =
         static_cast<unsigned long long>(info.f_bavail) * static_cast<unsigned long long>(info.f_frsize);
     return static_cast<uint32_t>(std::min<unsigned long long>(bytes, 0xFFFFFFFFULL));
@@ -36,4 +42,41 @@ void delete_file(const std::string& path) { std::remove(path.c_str()); }
 
 bool rename_file(const std::string& source, const std::string& target) {
     return std::rename(source.c_str(), target.c_str()) == 0;
+}
+
+bool flush_to_disk(std::FILE* file) {
+    if (std::fflush(file) != 0) return false;
+    return fsync(fileno(file)) == 0;
+}
+
+bool sync_directory(const std::string& directory) {
+    const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0) return false;
+    const bool synced = fsync(descriptor) == 0;
+    close(descriptor);
+    return synced;
+}
+
+std::string resolved_directory(const std::string& directory) {
+    char resolved[PATH_MAX] = {};
+    if (realpath(directory.c_str(), resolved) == nullptr) return {};
+    struct stat info {};
+    if (stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) return {};
+    return resolved;
+}
+
+std::FILE* create_plain_file(const std::string& path) {
+    // Non-blocking, so that a pipe of that name fails at once instead of
+    // waiting for a reader; it makes no difference to a regular file.
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0) return nullptr;
+    struct stat info {};
+    std::FILE* file = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(descriptor, "wb") : nullptr;
+    if (file == nullptr) close(descriptor);
+    return file;
+}
+
+bool is_plain_file(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }

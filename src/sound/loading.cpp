@@ -5,6 +5,7 @@
 #include "app/editor_state.h"
 #include "platform/disk.h"
 #include "platform/heap.h"
+#include "sound/sam_format.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
 
@@ -48,9 +49,26 @@ SampleWalk measure_voice_file(const std::string& path) {
     return walk;
 }
 
+// A ".sam" file is raw samples: its length is its sample count, and only a
+// file that cannot be read is refused as foreign.
+bool run_sam_loading_flow() {
+    const int64_t length = file_length(editor.file_path);
+    if (!enough_free_space(length < 0 ? 0 : static_cast<uint64_t>(length))) return false;
+    std::FILE* file = length < 0 ? nullptr : std::fopen(editor.file_path.c_str(), "rb");
+    if (file == nullptr) {
+        editor.message_code = 4;
+        return false;
+    }
+    std::fclose(file);
+    if (!growth_allowed(static_cast<uint64_t>(length))) return false;
+    load_sam_file();
+    return true;
+}
+
 }  // namespace
 
 bool run_loading_flow() {
+    if (editor.load_format == 1) return run_sam_loading_flow();
     const int64_t length = file_length(editor.file_path);
     // A file that cannot be opened has no length; the check then refuses it.
     if (!enough_free_space(length < 0 ? 0 : static_cast<uint64_t>(length))) return false;

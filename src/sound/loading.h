@@ -6,7 +6,9 @@
 
 // The loading flow on editor.file_path: measure, free-space test, check,
 // growth limit, load. Sets message_code 2, 4, 3 or 5 on a refusal and
-// returns false; true when the file has become the work area.
+// returns false; true when the file has become the work area. With
+// load_format 1 the file is read as a ".sam" file (sam_format.h): the same
+// free-space test and growth limit, message 4 when it cannot be opened.
 bool run_loading_flow();
 // Turn the file at editor.file_path into "kopf.tmp" and "daten.tmp".
 void load_voice_file();

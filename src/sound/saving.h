@@ -1,0 +1,44 @@
+#pragma once
+// Keeping edits: File Save writes the work area over the loaded file (as a
+// voice file or a ".sam" file, after save_format), Save Buffer writes a
+// buffer as "PUFF_%03d.VOC". A save never loses data: the new file is
+// written completely beside its target and only then renamed over it, and
+// a journal names the half-written file so that the next start removes it.
+
+#include <cstdint>
+#include <string>
+
+// The journal in the current directory: the temporary file's full path and
+// a newline, present only while a save runs (or after one was killed).
+inline constexpr const char* save_journal_file = "sichern.tmp";
+// Ending of the hidden temporary file ".NAME.tonspindel-save" beside NAME.
+inline constexpr const char* save_temporary_ending = ".tonspindel-save";
+
+// File Save: the work area to the loaded file's path (ending after
+// save_format), progress 120. Message 2 when the target's file system has
+// too little room, 7 when the file could not be written; the old file then
+// stays as it was.
+void save_work_area_file();
+// Save Buffer: buffer save_buffer as "PUFF_%03d.VOC" in the current
+// directory, progress 102. Message 1 when the buffer does not exist, 2 and
+// 7 as for File Save.
+void save_buffer_file();
+
+// Start-up, before the scratch clean-up: remove the temporary file of a save
+// that was killed, and the journal. Only a name of exactly the form the
+// saving code makes is ever removed.
+void recover_interrupted_save();
+
+// The path File Save writes for a loaded file's path: with format 0 a ".sam"
+// ending (in any case) becomes ".voc"; with format 1 a ".voc" ending becomes
+// ".sam", a ".sam" ending stays and any other path gets ".sam" appended.
+std::string save_target_path(const std::string& loaded_path, uint8_t save_format);
+// "PUFF_%03d.VOC".
+std::string buffer_save_name(int number);
+// The hidden temporary name beside a target in this (resolved) directory.
+std::string save_temporary_path(const std::string& directory, const std::string& target_name);
+// True for a path of exactly that form: absolute, no "." or ".." parts, no
+// empty parts, a last part ".NAME.tonspindel-save" with NAME not empty.
+bool is_save_temporary_path(const std::string& path);
+// Bytes of a voice file of the play-file layout holding count samples.
+uint64_t voice_file_size(uint64_t count);
