@@ -1,0 +1,40 @@
+#include "fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "app/editor_state.h"
+#include "platform/disk.h"
+
+namespace fs = std::filesystem;
+
+std::string write_fuzz_input(const uint8_t* data, std::size_t size) {
+    static const std::string dir = [] {
+        std::string pattern = (fs::temp_directory_path() / "tonspindel-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        return pattern;
+    }();
+    fs::current_path(dir);
+    const std::string path = dir + "/input";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
+    std::fclose(file);
+    return path;
+}
+
+void check_work_area_or_abort() {
+    std::FILE* file = std::fopen("daten.tmp", "rb");
+    if (file == nullptr) std::abort();
+    uint8_t head[32] = {};
+    if (std::fread(head, 1, sizeof head, file) != sizeof head) std::abort();
+    std::fseek(file, -1, SEEK_END);
+    const int terminator = std::fgetc(file);
+    const long size = std::ftell(file);
+    std::fclose(file);
+    const uint32_t length = uint32_t{head[27]} | uint32_t{head[28]} << 8 | uint32_t{head[29]} << 16;
+    if (head[26] != 1 || terminator != 0) std::abort();
+    if (static_cast<long>(length) != size - 31 || static_cast<long>(editor.sample_count) != size - 33) std::abort();
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Shared by the fuzz targets: each input is written as a whole file in a
+// directory of its own, which becomes the current directory, as the editor's
+// scratch files expect.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Enter the fuzzing directory (made once) and write the input as "input" there.
+std::string write_fuzz_input(const uint8_t* data, std::size_t size);
+// Abort when "daten.tmp" is not a consistent work area for sample_count.
+void check_work_area_or_abort();

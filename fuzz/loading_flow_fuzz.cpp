@@ -1,0 +1,24 @@
+// Any file chosen in the selector: either it is refused and nothing is
+// written, or it becomes a complete, consistent work area.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/editor_state.h"
+#include "fuzz_support.h"
+#include "platform/disk.h"
+#include "sound/loading.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    editor = EditorState{};
+    editor.file_path = write_fuzz_input(data, size);
+    editor.file_name = "input";
+    delete_file("daten.tmp");
+    delete_file("kopf.tmp");
+    if (run_loading_flow()) {
+        check_work_area_or_abort();
+    } else if (editor.message_code == 0 || file_length("daten.tmp") >= 0) {
+        std::abort();
+    }
+    return 0;
+}
