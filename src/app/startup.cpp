@@ -165,7 +165,7 @@ int run_program(int argc, char** argv) {
 }
 
 void end_program_normally() {
-    if (driver_ready && driver_status() != 0) {
+    if (driver_status() != 0) {
         driver_stop();
         while (driver_status() != 0) delay_ms(1);
         // A recording cut short leaves the card's file behind.

@@ -4,9 +4,13 @@
 #include <vector>
 
 #include "app/editor_state.h"
+#include "app/main_loop.h"
+#include "app/startup.h"
 #include "edit/edit_frame.h"
 #include "platform/disk.h"
 #include "platform/graphics.h"
+#include "platform/process.h"
+#include "platform/quit.h"
 #include "sound/sound_driver.h"
 #include "sound/voice_format.h"
 #include "support/app_session.h"
@@ -203,4 +207,23 @@ TEST_F(CommandsTest, CancelInTheLoadSelectorChangesNothing) {
     EXPECT_EQ(editor.message_code, 0);
     EXPECT_EQ(editor.file_name, "SOUND.VOC");
     EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
+}
+
+TEST_F(CommandsTest, EndingTheProgramDuringAPlaybackStopsTheCardFirst) {
+    use_disk_audio(false);  // real time: the buffer plays for seconds
+    driver_terminate();
+    driver_init(0x220, driver_scan_irq(0x220), 16);
+    enter_main_screen(ramp(1000));
+    make_buffer(1, std::vector<uint8_t>(200000, 60));
+    clear_quit_request();
+    set_quit_handler(end_program_normally);
+    use_scripted_pointer(script({play_buffer_click, std::vector<PointerPoll>(20, PointerPoll{0, 320, 200})}));
+    int code = -1;
+    try {
+        main_loop();
+    } catch (const ProcessEnded& ended) {
+        code = ended.code;
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(driver_status(), 0);
 }

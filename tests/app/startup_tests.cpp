@@ -23,7 +23,6 @@ protected:
     }
 };
 
-const std::string vga_message = "\nFür dieses Programm benötigen Sie eine VGA Karte !\n";
 const std::string pointer_message = "\nSie haben keinen Maustreiber installiert !\n";
 const std::string card_message = "\nSound Blaster nicht vorhanden oder I/O Adresse falsch !\n";
 
@@ -64,6 +63,18 @@ TEST_F(StartupTest, WithoutAPointerEndsWithOneBeforeTheStartDialog) {
     EXPECT_EQ(run.console, pointer_message);
     EXPECT_EQ(run.polls_left, static_cast<int>(polls.size())) << "the start dialog polled";
     EXPECT_TRUE(file_exists("007.tmp"));
+}
+
+TEST_F(StartupTest, ACardThatDoesNotAnswerEndsWithTwoBeforeAnyScratchFileIsDeleted) {
+    for (const char* name : {"005.tmp", "daten.tmp", "kopf.tmp"}) write_file_bytes(name, {1, 2, 3});
+    // The disk audio driver lists one device: address 230 picks a second one.
+    const RunResult run = run_editor({}, script({click(360, 290), click(280, 360), cancel_selector_polls()}));
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.console, card_message);
+    EXPECT_EQ(editor.io_base, 0x230);
+    EXPECT_EQ(editor.english, 1);
+    EXPECT_EQ(run.polls_left, static_cast<int>(cancel_selector_polls().size())) << "no file selector";
+    for (const char* name : {"005.tmp", "daten.tmp", "kopf.tmp"}) EXPECT_TRUE(file_exists(name)) << name;
 }
 
 TEST_F(StartupTest, CancelInTheFirstSelectionEndsWithOneAndPrintsNothing) {
