@@ -8,7 +8,10 @@ seconds=${1:-60}
 build="$here/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTONSPINDEL_FUZZ=ON -DTONSPINDEL_TESTS=OFF -DTONSPINDEL_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzz_targets
+cmake --build "$build" --target fuzz_targets >"$build/build.log" 2>&1 || { tail -40 "$build/build.log"; exit 1; }
+
+# Each input is a file written and read again: keep them in memory where we can.
+if [[ -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
