@@ -18,6 +18,9 @@ constexpr uint32_t speed_up_samples = 20000;    // input samples per speed-up bl
 constexpr uint32_t speed_down_samples = 10000;  // input samples per speed-down block
 constexpr uint32_t speed_copy_piece = 20000;    // unchanged stretches
 constexpr uint32_t block_slack = 10;            // every block is taken 10 bytes larger
+// The blocks of 10000 and 12499 samples would each cost the file system
+// several small, unaligned transfers; a larger file buffer gathers them.
+constexpr uint32_t speed_file_buffer = 65536;
 
 // Samples a speed-up block writes. A full block writes what its groups keep;
 // the last block of a part also loses its last kept sample (confirmed
@@ -88,8 +91,12 @@ void repeat_samples(const uint8_t* in, uint8_t* out, uint32_t written, uint32_t 
 // terminator, and the new file replaces the work area.
 template <typename TreatPart>
 void rebuild_around_part(const SampleRange& part, uint8_t* copy_block, TreatPart treat_part) {
+    HeapBlock source_buffer = take_block(speed_file_buffer);
+    HeapBlock target_buffer = take_block(speed_file_buffer);
     std::FILE* source = std::fopen(work_area_file, "rb");
     std::FILE* target = std::fopen(pass_file, "wb+");
+    std::setvbuf(source, reinterpret_cast<char*>(source_buffer.get()), _IOFBF, speed_file_buffer);
+    std::setvbuf(target, reinterpret_cast<char*>(target_buffer.get()), _IOFBF, speed_file_buffer);
     copy_bytes(source, target, uint64_t{work_area_data_offset} + part.start, copy_block, speed_copy_piece);
     treat_part(source, target, part.length());
     copy_bytes(source, target, uint64_t{editor.sample_count} - part.end + 1, copy_block, speed_copy_piece);

@@ -8,6 +8,8 @@
 #include "edit/edit_frame.h"
 #include "edit/speed_ops.h"
 #include "platform/graphics.h"
+#include "platform/heap.h"
+#include "platform/process.h"
 #include "sound/scratch_store.h"
 #include "support/edit2_checks.h"
 #include "support/scratch_dir.h"
@@ -190,6 +192,29 @@ TEST_F(SpeedOps, SpeedDownPastTheLongestWorkAreaIsRefusedBeforeWriting) {
     EXPECT_FALSE(file_exists("netad.tmp"));
     EXPECT_EQ(editor.sample_count, max_work_area_samples - 5);
     EXPECT_TRUE(read_file_bytes("daten.tmp") == before);
+}
+
+TEST_F(SpeedOps, AMissingBlockEndsTheProgramBeforeTheRebuild) {
+    // Two sample blocks and the two file buffers: any of the four may fail.
+    for (const bool up : {true, false}) {
+        for (int request = 1; request <= 4; ++request) {
+            make_work_area(numbered(100));
+            mark_samples(10, 90);
+            fail_block_request(request);
+            try {
+                if (up) {
+                    speed_up_part(2);
+                } else {
+                    speed_down_part(4);
+                }
+                ADD_FAILURE() << "block " << request << " failed and the program went on";
+            } catch (const ProcessEnded& ended) {
+                EXPECT_EQ(ended.code, 1);
+            }
+            fail_block_request(0);
+            EXPECT_FALSE(file_exists("netad.tmp"));
+        }
+    }
 }
 
 uint8_t time_constant_byte() { return read_file_bytes("daten.tmp").at(30); }
