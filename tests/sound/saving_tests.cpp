@@ -383,6 +383,38 @@ TEST_F(SavingTest, AFullOrReadOnlyDiskKeepsTheOldFile) {
     }
 }
 
+TEST_F(SavingTest, FreeSpaceIsThatOfTheTargetsFileSystem) {
+    SmallDisk disk(dir + "/klein");
+    if (!disk.mounted) GTEST_SKIP() << disk.reason;
+    EXPECT_LE(free_disk_space_of(disk.path), 65536u);
+    write_file_bytes(disk.path + "/alt.voc", {1, 2, 3});
+    // The current directory has room; the small disk has not.
+    make_work_area(samples_of_length(100000), 131);
+    editor.file_path = disk.path + "/alt.voc";
+    save_work_area_file();
+    EXPECT_EQ(editor.message_code, 2);
+    EXPECT_EQ(read_file_bytes(disk.path + "/alt.voc"), (Bytes{1, 2, 3}));
+    EXPECT_TRUE(leftovers(disk.path).empty());
+
+    make_work_area(samples_of_length(1000), 131);
+    save_work_area_file();
+    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(read_file_bytes(disk.path + "/alt.voc").size(), voice_file_size(1000));
+}
+
+TEST_F(SavingTest, ALinkAtTheTemporaryNameIsNotFollowed) {
+    write_file_bytes("opfer", {5, 5});
+    write_file_bytes("alt.voc", {1});
+    fs::create_symlink(dir + "/opfer", ".alt.voc.tonspindel-save");
+    make_work_area(samples_of_length(100), 131);
+    editor.file_path = "alt.voc";
+    save_work_area_file();
+    EXPECT_EQ(editor.message_code, 7);
+    EXPECT_EQ(read_file_bytes("opfer"), (Bytes{5, 5}));
+    EXPECT_EQ(read_file_bytes("alt.voc"), (Bytes{1}));
+    EXPECT_TRUE(fs::is_symlink(".alt.voc.tonspindel-save")) << "not ours to remove";
+}
+
 TEST_F(SavingTest, RecoveryRemovesTheTemporaryFileNamedInTheJournal) {
     const std::string real_dir = fs::canonical(dir).string();
     const std::string temporary = save_temporary_path(real_dir, "lied.voc");
