@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <sys/prctl.h>
+#include <time.h>
 
 #include "platform/graphics.h"
 #include "platform/quit.h"
@@ -39,6 +41,21 @@ struct Pointer {
 };
 
 Pointer pointer;
+
+// Wait out the rest of a held poll asleep rather than spinning, so a held
+// button costs next to no processor time. The timer slack is made small once,
+// or the kernel would stretch each 50 us sleep by its default 50 us.
+void sleep_until(Clock::time_point deadline) {
+    static const bool slack_set = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)slack_set;
+    Clock::duration left = deadline - Clock::now();
+    while (left > Clock::duration::zero()) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        timespec pause{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        nanosleep(&pause, nullptr);
+        left = deadline - Clock::now();
+    }
+}
 
 int clamp_x(int x) { return std::clamp(x, 0, screen_width - 1); }
 int clamp_y(int y) { return std::clamp(y, 0, screen_height - 1); }
@@ -179,7 +196,13 @@ PointerPoll poll_pointer() {
 
     const Clock::time_point start = Clock::now();
     present_frame();
-    take_pending_events();
+    // While a button is held the polls come every 50 us; asking the display
+    // for events once a millisecond is soon enough to see the release.
+    static Clock::time_point last_events_taken;
+    if (pointer.buttons_down == 0 || start - last_events_taken >= std::chrono::milliseconds(1)) {
+        take_pending_events();
+        last_events_taken = start;
+    }
     if (pointer.buttons_down == 0 && pointer.pressed_since_poll == 0 && video_running()) {
         SDL_Event event = {};
         if (SDL_WaitEventTimeout(&event, idle_wait_ms) != 0) {
@@ -196,10 +219,7 @@ PointerPoll poll_pointer() {
         poll.y = pointer.press_y;
     }
     pointer.pressed_since_poll = 0;
-    if (poll.buttons != 0) {
-        while (Clock::now() - start < busy_poll_length) {
-        }
-    }
+    if (poll.buttons != 0) sleep_until(start + busy_poll_length);
     return poll;
 }
 
