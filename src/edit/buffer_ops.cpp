@@ -42,6 +42,12 @@ bool buffer_ready(int number, uint64_t& length) {
     return enough_free_space(length + editor.sample_count + buffer_space_margin);
 }
 
+// One block of the mix: each work sample and its buffer sample give the
+// table's result.
+void mix_into(uint8_t* work, const uint8_t* buffer, uint32_t count, const uint8_t* mixed) {
+    for (uint32_t j = 0; j < count; ++j) work[j] = mixed[work[j] * 256u + buffer[j]];
+}
+
 }  // namespace
 
 void store_part_in_buffer() {
@@ -143,7 +149,7 @@ void mix_from_buffer() {
     in_place_pass(m1, static_cast<uint32_t>(length), work_block.get(), mix_samples_per_block,
                   [buffer, mix_samples, table](uint8_t* samples, uint32_t count) {
                       std::fread(mix_samples, 1, count, buffer);
-                      for (uint32_t j = 0; j < count; ++j) samples[j] = table[samples[j] * 256u + mix_samples[j]];
+                      mix_into(samples, mix_samples, count, table);
                   });
     std::fclose(buffer);
     work_block.reset();
