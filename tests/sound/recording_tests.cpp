@@ -112,7 +112,12 @@ TEST_F(RecordingTest, RecordBoxInBothLanguages) {
         editor.english = c.english;
         graphics_mode();
         use_scripted_pointer(polls(3, 0));
+        // The window closed while it records: the handler stops the driver,
+        // which leaves a complete recording.
         EXPECT_THROW(record_into_buffer(), ProcessEnded);
+        EXPECT_EQ(driver_status(), 0);
+        RecordedVoice recorded;
+        EXPECT_TRUE(parse_recording(read_file_bytes(recording_file), recorded));
         ASSERT_FALSE(screen_at_quit.empty());
         const std::vector<uint8_t> recorded_screen = screen_at_quit;
         const auto at = [&](int x, int y) { return recorded_screen[static_cast<std::size_t>(y * screen_width + x)]; };
