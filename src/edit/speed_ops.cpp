@@ -31,7 +31,8 @@ uint32_t speed_up_written(uint32_t count, uint32_t n, bool last_block) {
 }
 
 // Samples a speed-down block writes: the block with the samples at n, 2n, ...
-// doubled, one short of what the groups yield.
+// doubled, cut to this count, which drops the block's last sample when n does
+// not divide its length (confirmed behaviour).
 uint32_t speed_down_written(uint32_t count, uint32_t n) { return count + count / n - 1; }
 
 // Groups of n samples from the block's first sample on: the first n - 1 are
