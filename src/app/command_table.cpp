@@ -12,6 +12,7 @@
 #include "edit/speed_ops.h"
 #include "platform/disk.h"
 #include "sound/recording.h"
+#include "sound/saving.h"
 #include "sound/scratch_store.h"
 #include "ui/message_box.h"
 #include "ui/setup_dialog.h"
@@ -69,7 +70,7 @@ void request_exit() { loop_state.quit_requested = 1; }
 const CommandRow command_table[command_row_count] = {
     {show_part_box, false, nullptr, nullptr, nullptr, 0, show_part},
     {play_buffer_box, false, nullptr, nullptr, nullptr, 0, play_buffer_command},
-    {save_buffer_box, false, nullptr, nullptr, nullptr, 0, nullptr},
+    {save_buffer_box, false, nullptr, nullptr, nullptr, 0, save_buffer_file},
     {show_full_box, false, nullptr, nullptr, nullptr, 0, show_whole_sample},
     {record_box, false, nullptr, nullptr, nullptr, 0, record_into_buffer},
     {reverse_box, false, marked, nullptr, reverse_bound, 114, reverse_samples},
@@ -99,7 +100,7 @@ const CommandRow command_table[command_row_count] = {
      [] { speed_up_part(static_cast<int16_t>(editor.speed_up_interval)); }},
     {speed_down_box, false, marked, nullptr, twice_size_bound, 112,
      [] { speed_down_part(static_cast<int16_t>(editor.speed_down_interval)); }},
-    {save_button_face, false, marked, nullptr, nullptr, 0, nullptr},
+    {save_button_face, false, marked, nullptr, nullptr, 0, save_work_area_file},
     {exit_box, true, nullptr, nullptr, nullptr, 0, request_exit, true},
     {setup_box, true, nullptr, nullptr, nullptr, 0, run_setup_dialog},
     {load_button_face, false, nullptr, nullptr, nullptr, 0, load_command},

@@ -18,6 +18,7 @@
 #include "platform/quit.h"
 #include "platform/window.h"
 #include "sound/loading.h"
+#include "sound/saving.h"
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
 #include "ui/file_selector.h"
@@ -151,6 +152,7 @@ int run_program(int argc, char** argv) {
     editor.view_end = 0;
     editor.view_length = 0;
     start_sound_card();
+    recover_interrupted_save();
     delete_scratch_files();
     scratch_files_ours = true;
 
@@ -179,6 +181,7 @@ void end_program_normally() {
 }
 
 void fatal_memory_exit() {
+    recover_interrupted_save();
     delete_scratch_files_fatal();
     hide_pointer();
     text_mode();

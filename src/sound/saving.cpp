@@ -15,12 +15,10 @@
 namespace {
 
 constexpr uint8_t missing_buffer = 1;
-constexpr uint8_t too_little_space = 2;
 constexpr uint8_t buffer_progress = 102;
 constexpr uint8_t file_progress = 120;
 constexpr uint64_t save_margin = 50;
 constexpr const char* voice_ending = ".voc";
-constexpr uint64_t sound_block_header_size = 6;  // type, 3-byte length, time constant, pack
 // The longest path the system resolves (PATH_MAX) and the journal's newline.
 constexpr std::size_t longest_journal = 4096 + 1;
 
@@ -64,9 +62,7 @@ bool resolve_target(const std::string& path, SaveTarget& target) {
 
 // The free-space rule, asked of the file system the file goes to.
 bool room_for(const std::string& directory, uint64_t bytes) {
-    if (bytes + save_margin < uint64_t{free_disk_space_of(directory)}) return true;
-    editor.message_code = too_little_space;
-    return false;
+    return enough_free_space_at(directory, bytes + save_margin);
 }
 
 bool write_journal(const std::string& temporary) {
@@ -175,11 +171,6 @@ bool is_save_temporary_path(const std::string& path) {
     if (last.compare(last.size() - ending.size(), ending.size(), ending) != 0) return false;
     const std::string name = last.substr(1, last.size() - 1 - ending.size());
     return name != "." && name != "..";
-}
-
-uint64_t voice_file_size(uint64_t count) {
-    const uint64_t blocks = (count + play_block - 1) / play_block;
-    return voice_header_size + blocks * sound_block_header_size + count + 1;
 }
 
 void save_work_area_file() {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-// The journal in the current directory: the temporary file's full path and
-// a newline, present only while a save runs (or after one was killed).
-inline constexpr const char* save_journal_file = "sichern.tmp";
+// The journal save_journal_file (sound/scratch_store.h) in the current
+// directory holds the temporary file's full path and a newline, present only
+// while a save runs (or after one was killed).
 // Ending of the hidden temporary file ".NAME.tonspindel-save" beside NAME.
 inline constexpr const char* save_temporary_ending = ".tonspindel-save";
 
@@ -40,5 +40,3 @@ std::string save_temporary_path(const std::string& directory, const std::string&
 // True for a path of exactly that form: absolute, no "." or ".." parts, no
 // empty parts, a last part ".NAME.tonspindel-save" with NAME not empty.
 bool is_save_temporary_path(const std::string& path);
-// Bytes of a voice file of the play-file layout holding count samples.
-uint64_t voice_file_size(uint64_t count);

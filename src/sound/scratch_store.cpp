@@ -28,9 +28,11 @@ bool buffer_exists(int number) {
     return true;
 }
 
-bool enough_free_space(uint64_t bound) {
-    // free_disk_space() is at most 4294967295, so a larger bound never passes.
-    if (bound < uint64_t{free_disk_space()}) return true;
+bool enough_free_space(uint64_t bound) { return enough_free_space_at(".", bound); }
+
+bool enough_free_space_at(const std::string& directory, uint64_t bound) {
+    // The free space is at most 4294967295, so a larger bound never passes.
+    if (bound < uint64_t{free_disk_space_of(directory)}) return true;
     editor.message_code = 2;
     return false;
 }
@@ -69,7 +71,8 @@ void copy_bytes(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* b
 void delete_scratch_files() {
     delete_numbered_files();
     for (const char* name :
-         {work_area_file, header_file, play_file_name, pass_file, rebuild_file, unused_scratch_file}) {
+         {work_area_file, header_file, play_file_name, pass_file, rebuild_file, unused_scratch_file,
+          save_journal_file}) {
         delete_file(name);
     }
 }
@@ -77,7 +80,8 @@ void delete_scratch_files() {
 void delete_scratch_files_fatal() {
     delete_numbered_files();
     for (const char* name :
-         {work_area_file, header_file, play_file_name, rebuild_file, pass_file, unused_scratch_file}) {
+         {work_area_file, header_file, play_file_name, rebuild_file, pass_file, unused_scratch_file,
+          save_journal_file}) {
         delete_file(name);
     }
 }

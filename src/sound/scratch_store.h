@@ -22,6 +22,8 @@ inline constexpr const char* pass_file = "netad.tmp";
 inline constexpr const char* rebuild_file = "2616.tmp";
 inline constexpr const char* recording_file = "2616.voc";
 inline constexpr const char* unused_scratch_file = "kelpa.tmp";
+// Names the half-written file of a save while one runs (see sound/saving.h).
+inline constexpr const char* save_journal_file = "sichern.tmp";
 
 inline constexpr uint32_t work_area_data_offset = 32;  // first sample
 inline constexpr uint32_t work_area_overhead = 33;     // header, block header, terminator
@@ -42,6 +44,8 @@ bool buffer_exists(int number);
 // The free-space rule: true when free_disk_space() is strictly greater than
 // the bytes to be written plus the margin; otherwise message_code 2.
 bool enough_free_space(uint64_t bound);
+// The same rule asked of the file system that holds another directory.
+bool enough_free_space_at(const std::string& directory, uint64_t bound);
 // The growth limit: true when new_sample_count fits a work area; otherwise
 // message_code 5.
 bool growth_allowed(uint64_t new_sample_count);
@@ -56,7 +60,8 @@ void copy_bytes(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* b
                 uint32_t piece = stream_block);
 
 // Clean-up at start-up and at the normal end: every "%03d.tmp" from 000 to
-// 999 too, so that no buffer outlives a run.
+// 999 too, so that no buffer outlives a run. Start-up runs the recovery of
+// a killed save (sound/saving.h) before it, since it removes the journal.
 void delete_scratch_files();
 // Clean-up at the fatal memory exit: every "%03d.tmp" from 000 to 999 first.
 void delete_scratch_files_fatal();

@@ -145,3 +145,9 @@ void write_sound_blocks(std::FILE* source, std::FILE* target, uint64_t count, ui
     }
     write_byte(target, 0);
 }
+
+uint64_t voice_file_size(uint64_t count) {
+    constexpr uint64_t block_header_size = 6;  // type, 3-byte length, time constant, pack
+    const uint64_t blocks = (count + play_block - 1) / play_block;
+    return voice_header_size + blocks * block_header_size + count + 1;
+}

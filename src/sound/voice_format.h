@@ -53,3 +53,5 @@ VoiceHeader standard_voice_header();
 // constant, and the terminator.
 void write_sound_blocks(std::FILE* source, std::FILE* target, uint64_t count,
                         uint8_t time_constant, uint8_t* block);
+// Bytes of a whole voice file in that layout: header, blocks, terminator.
+uint64_t voice_file_size(uint64_t count);

@@ -18,6 +18,7 @@
 #include "platform/disk.h"
 #include "sound/loading.h"
 #include "sound/scratch_store.h"
+#include "sound/voice_format.h"
 #include "support/scratch_dir.h"
 #include "support/voice_blocks.h"
 #include "support/voice_peers.h"
