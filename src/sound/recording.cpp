@@ -9,6 +9,7 @@
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/pointer.h"
+#include "platform/process.h"
 #include "sound/playback.h"
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
@@ -81,8 +82,7 @@ void record_to_file(const char* name) {
             editor.recording_active = 1;
             wait_while_sounding();
             if (driver_error() != 0) {
-                std::fputs("FEHLER BEI DER AUFNAHME !\n", stdout);
-                std::fflush(stdout);
+                console_message("FEHLER BEI DER AUFNAHME !\n");
             }
         }
         std::fclose(file);

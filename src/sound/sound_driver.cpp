@@ -57,16 +57,6 @@ int device_of_address(uint16_t io_base) {
     return static_cast<int>(found - listed_card_addresses.begin());
 }
 
-// The header fields the driver reads: where the blocks start, the version
-// and its check word.
-constexpr std::size_t first_block_offset = 20;
-constexpr std::size_t version_offset = 22;
-constexpr std::size_t check_word_offset = 24;
-
-uint16_t header_word(const VoiceHeader& header, std::size_t offset) {
-    return static_cast<uint16_t>(header.bytes[offset] | (header.bytes[offset + 1] << 8));
-}
-
 void fail(int error) {
     last_error.store(error);
     stop_asked.store(true);
@@ -282,9 +272,8 @@ int driver_output(std::FILE* voice_file) {
     if (!audio_start()) return no_audio;
     VoiceHeader header;
     if (std::fread(header.bytes, 1, voice_header_size, voice_file) != voice_header_size) return not_playable;
-    const uint16_t version = header_word(header, version_offset);
-    if (header_word(header, check_word_offset) != static_cast<uint16_t>(~version + 0x1234)) return not_playable;
-    std::fseek(voice_file, header_word(header, first_block_offset), SEEK_SET);
+    if (!check_word_matches(header)) return not_playable;
+    std::fseek(voice_file, first_block_offset(header), SEEK_SET);
     status.store(1);
     worker() = std::thread(output_worker, voice_file);
     return 0;

@@ -124,6 +124,23 @@ void write_sound_block_header(std::FILE* target, uint32_t samples, uint8_t time_
     write_byte(target, 0);
 }
 
+namespace {
+constexpr std::size_t first_block_field = 20;
+constexpr std::size_t version_field = 22;
+constexpr std::size_t check_word_field = 24;
+
+uint16_t header_word(const VoiceHeader& header, std::size_t offset) {
+    return static_cast<uint16_t>(header.bytes[offset] | (header.bytes[offset + 1] << 8));
+}
+}  // namespace
+
+uint16_t first_block_offset(const VoiceHeader& header) { return header_word(header, first_block_field); }
+
+bool check_word_matches(const VoiceHeader& header) {
+    const uint16_t version = header_word(header, version_field);
+    return header_word(header, check_word_field) == static_cast<uint16_t>(~version + 0x1234);
+}
+
 VoiceHeader standard_voice_header() {
     VoiceHeader header;
     std::memcpy(header.bytes, signature, signature_size);

@@ -40,6 +40,11 @@ VoiceCheckResult check_voice_file(const std::string& path);
 int32_t rate_from_time_constant(uint8_t time_constant);
 uint8_t time_constant_from_rate(int32_t rate_hz);
 
+// Where the header says the first block starts.
+uint16_t first_block_offset(const VoiceHeader& header);
+// The check word is the complement of the version plus 0x1234 (mod 65536).
+bool check_word_matches(const VoiceHeader& header);
+
 void write_voice_header(std::FILE* target, const VoiceHeader& header);
 // Type 1, length samples + 2, the time constant and pack 0.
 void write_sound_block_header(std::FILE* target, uint32_t samples, uint8_t time_constant);

@@ -188,9 +188,10 @@ TEST_F(RecordingTest, RateAndTimeLimitFollowTheWorkAreaRate) {
 TEST_F(RecordingTest, DriverErrorIsReportedOnTheConsole) {
     write_file_bytes(in_path, heard_sound(100));
     use_scripted_pointer(polls(1000, 0));
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     record_to_file("/dev/full");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "FEHLER BEI DER AUFNAHME !\n");
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find("FEHLER BEI DER AUFNAHME !\n"), std::string::npos) << console;
     EXPECT_EQ(editor.recording_active, 0);
 }
 
