@@ -57,10 +57,7 @@ void insert_from_buffer() {
     copy_bytes(work_area, rebuilt, uint64_t{editor.sample_count} + work_area_overhead - split, block.get());
     std::fclose(work_area);
     std::fclose(buffer);
-    std::fclose(rebuilt);
-
-    replace_work_area(rebuild_file);
-    show_whole_sample();
+    if (replace_work_area(rebuilt, rebuild_file)) show_whole_sample();
     clear_progress();
 }
 
@@ -91,8 +88,7 @@ void play_marked_part() {
     if (enough_free_space(uint64_t{editor.view_length} + play_file_margin)) {
         editor.message_code = progress_preparing_play;
         show_progress();
-        build_play_file(editor.view_start, editor.view_start + editor.view_length, 0);
-        play_with_box();
+        if (build_play_file(editor.view_start, editor.view_start + editor.view_length, 0)) play_with_box();
         delete_file(play_file_name);
     }
     editor.view_start = kept_start;
@@ -110,8 +106,7 @@ void play_buffer_command() {
     } else if (enough_free_space(buffer_length(editor.play_buffer) + play_file_margin)) {
         editor.message_code = progress_preparing_play;
         show_progress();
-        build_play_file(0, 0, editor.play_buffer);
-        play_with_box();
+        if (build_play_file(0, 0, editor.play_buffer)) play_with_box();
         delete_file(play_file_name);
         show_pointer();
     }

@@ -61,7 +61,8 @@ void store_part_in_buffer() {
     std::fseek(source, static_cast<long>(work_area_data_offset + part.start), SEEK_SET);
     copy_bytes(source, target, part.length(), block.get());
     std::fclose(source);
-    std::fclose(target);
+    // A buffer cut short by a full disk is no buffer at all.
+    if (!finish_written_file(target)) delete_file(buffer_file_name(editor.read_buffer));
     block.reset();
     clear_progress();
 }
@@ -94,9 +95,7 @@ void overwrite_from_buffer() {
     }
     std::fclose(work);
     std::fclose(buffer);
-    std::fclose(target);
-    replace_work_area(rebuild_file);
-    show_whole_sample();
+    if (replace_work_area(target, rebuild_file)) show_whole_sample();
     clear_progress();
 }
 
@@ -113,9 +112,10 @@ void append_from_buffer() {
     copy_bytes(buffer, work, length, block.get());
     std::fputc(0, work);
     std::fclose(buffer);
-    std::fclose(work);
-    seal_work_area(work_area_file);
-    show_whole_sample();
+    if (finish_grown_work_area(work, uint64_t{editor.sample_count} + work_area_overhead)) {
+        seal_work_area(work_area_file);
+        show_whole_sample();
+    }
     clear_progress();
 }
 
@@ -129,7 +129,7 @@ void mix_from_buffer() {
     // silent samples after the mixed stretch.
     if (mixed_end > editor.sample_count) {
         if (!growth_allowed(mixed_end + 2)) return;
-        pad_with_silence(static_cast<uint32_t>(mixed_end - editor.sample_count + 2));
+        if (!pad_with_silence(static_cast<uint32_t>(mixed_end - editor.sample_count + 2))) return;
     }
 
     // Every pair of work and buffer sample gives one result: the rules are

@@ -74,7 +74,7 @@ void delay_windows(uint32_t base, uint32_t w, uint16_t delay, uint8_t* a, uint8_
         top -= window_samples - delay;
     }
     if (top > delay) treat_window(file, first, top, delay, a, b, table);
-    std::fclose(file);
+    finish_written_file(file);
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ void delay_effect_whole(uint16_t delay) {
     if (!growth_allowed(uint64_t{editor.sample_count} + delay)) return;
     HeapBlock a = take_block(window_block_bytes);
     HeapBlock b = take_block(window_block_bytes);
-    pad_with_silence(delay);
+    if (!pad_with_silence(delay)) return;
     delay_windows(0, editor.sample_count, delay, a.get(), b.get());
     a.reset();
     b.reset();
@@ -99,7 +99,7 @@ void delay_effect_part(uint16_t delay) {
     if (padding > 0 && !growth_allowed(uint64_t{editor.sample_count} + padding)) return;
     HeapBlock a = take_block(window_block_bytes);
     HeapBlock b = take_block(window_block_bytes);
-    if (padding > 0) pad_with_silence(padding);
+    if (padding > 0 && !pad_with_silence(padding)) return;
     const uint32_t w = part.length() + delay;
     if (w < shortest_part_window) return;
     delay_windows(part.start, w, delay, a.get(), b.get());

@@ -49,12 +49,13 @@ void in_place_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t blo
         remaining -= block_size;
     }
     if (remaining > 0) change_in_place(file, block, remaining, change);
-    std::fclose(file);
+    finish_written_file(file);
 }
 
-void pad_with_silence(uint32_t k) {
+bool pad_with_silence(uint32_t k) {
     std::FILE* file = std::fopen(work_area_file, "rb+");
-    if (file == nullptr) return;
+    if (file == nullptr) return false;
+    const int64_t old_size = open_file_length(file);
     // The silence starts over the old terminator.
     std::fseek(file, -1, SEEK_END);
     std::array<uint8_t, 4096> silence{};
@@ -66,12 +67,18 @@ void pad_with_silence(uint32_t k) {
         remaining -= piece;
     }
     std::fputc(0, file);
-    std::fclose(file);
+    if (!finish_grown_work_area(file, static_cast<uint64_t>(std::max<int64_t>(old_size, 0)))) return false;
     seal_work_area(work_area_file);
+    return true;
 }
 
-void replace_work_area(const char* new_file) {
+bool replace_work_area(std::FILE* new_file, const char* name) {
+    if (!finish_written_file(new_file)) {
+        delete_file(name);
+        return false;
+    }
     // One rename over the old file: there is never a moment without a work area.
-    rename_file(new_file, work_area_file);
+    rename_file(name, work_area_file);
     seal_work_area(work_area_file);
+    return true;
 }

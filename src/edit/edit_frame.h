@@ -3,6 +3,7 @@
 // the scope toggles, the pass shapes over "daten.tmp", and padding.
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 
 // Sample under screen column x: trunc(x * view_step + view_start) in double
@@ -26,9 +27,12 @@ using BlockChange = std::function<void(uint8_t* samples, uint32_t count)>;
 void in_place_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t block_size,
                    const BlockChange& change);
 
-// Append k samples of silence and a new terminator, then seal.
-void pad_with_silence(uint32_t k);
+// Append k samples of silence and a new terminator, then seal. False, with
+// message_code 2 and the work area as it was, when the disk filled.
+bool pad_with_silence(uint32_t k);
 
-// The end of a rebuild pass: the complete new file takes the place of
-// "daten.tmp" by one rename over it, and is sealed.
-void replace_work_area(const char* new_file);
+// The end of a rebuild pass that wrote the new work area through new_file
+// under this name: the file is finished, and when it is complete it takes the
+// place of "daten.tmp" by one rename over it and is sealed. When a write to it
+// failed it is deleted and "daten.tmp" stays as it was: false, message_code 2.
+bool replace_work_area(std::FILE* new_file, const char* name);

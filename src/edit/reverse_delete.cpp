@@ -49,7 +49,7 @@ void append_reversed(std::FILE* source, uint64_t from, uint32_t count, uint8_t* 
 
 // A large whole work area is rebuilt: its samples are read from the end
 // backwards, block by block, so that none is read twice.
-void reverse_whole_through_pass_file(uint8_t* block) {
+bool reverse_whole_through_pass_file(uint8_t* block) {
     std::FILE* source = std::fopen(work_area_file, "rb");
     std::FILE* target = std::fopen(pass_file, "wb");
     copy_bytes(source, target, work_area_data_offset, block);
@@ -61,12 +61,12 @@ void reverse_whole_through_pass_file(uint8_t* block) {
     append_reversed(source, 0, left, block, target);
     std::fputc(0, target);
     std::fclose(source);
-    std::fclose(target);
-    replace_work_area(pass_file);
+    return replace_work_area(target, pass_file);
 }
 
-// A large part is reversed into the pass file and copied back over itself.
-void reverse_part_through_pass_file(const SampleRange& part, uint8_t* block) {
+// A large part is reversed into the pass file and copied back over itself;
+// a pass file the disk had no room for is never copied back.
+bool reverse_part_through_pass_file(const SampleRange& part, uint8_t* block) {
     std::FILE* source = std::fopen(work_area_file, "rb");
     std::FILE* target = std::fopen(pass_file, "wb");
     uint32_t left = part.length();
@@ -76,14 +76,14 @@ void reverse_part_through_pass_file(const SampleRange& part, uint8_t* block) {
     }
     append_reversed(source, part.start, left, block, target);
     std::fclose(source);
-    std::fclose(target);
+    if (!finish_written_file(target)) return false;
 
     std::FILE* work = std::fopen(work_area_file, "rb+");
     std::FILE* reversed = std::fopen(pass_file, "rb");
     std::fseek(work, static_cast<long>(work_area_data_offset + part.start), SEEK_SET);
     copy_bytes(reversed, work, part.length(), block);
     std::fclose(reversed);
-    std::fclose(work);
+    return finish_written_file(work);
 }
 
 }  // namespace
@@ -91,14 +91,15 @@ void reverse_part_through_pass_file(const SampleRange& part, uint8_t* block) {
 void reverse_samples() {
     HeapBlock block = take_block(block_bytes);
     const SampleRange range = scope_range(editor.reverse_whole);
+    bool reversed = true;
     if (range.length() < reverse_samples_per_block || editor.sample_count < reverse_samples_per_block) {
         in_place_pass(range.start, range.length(), block.get(), reverse_samples_per_block, reverse_bytes);
     } else if (editor.reverse_whole == 1) {
-        reverse_whole_through_pass_file(block.get());
+        reversed = reverse_whole_through_pass_file(block.get());
     } else {
-        reverse_part_through_pass_file(range, block.get());
+        reversed = reverse_part_through_pass_file(range, block.get());
     }
-    show_whole_sample();
+    if (reversed) show_whole_sample();
     block.reset();
     delete_file(pass_file);
 }
@@ -106,20 +107,18 @@ void reverse_samples() {
 void delete_part() {
     if (!enough_free_space(uint64_t{editor.sample_count} + 40)) return;
     const SampleRange part = marked_part();
-    {
-        HeapBlock block = take_block(block_bytes);
-        editor.message_code = delete_progress;
-        show_progress();
-        std::FILE* source = std::fopen(work_area_file, "rb");
-        std::FILE* target = std::fopen(pass_file, "wb");
-        copy_bytes(source, target, uint64_t{work_area_data_offset} + part.start, block.get());
-        std::fseek(source, static_cast<long>(part.length()), SEEK_CUR);
-        copy_bytes(source, target, uint64_t{editor.sample_count} - part.end, block.get());
-        std::fputc(0, target);
-        std::fclose(source);
-        std::fclose(target);
-    }
-    replace_work_area(pass_file);
-    show_whole_sample();
+    HeapBlock block = take_block(block_bytes);
+    editor.message_code = delete_progress;
+    show_progress();
+    std::FILE* source = std::fopen(work_area_file, "rb");
+    std::FILE* target = std::fopen(pass_file, "wb");
+    copy_bytes(source, target, uint64_t{work_area_data_offset} + part.start, block.get());
+    std::fseek(source, static_cast<long>(part.length()), SEEK_CUR);
+    copy_bytes(source, target, uint64_t{editor.sample_count} - part.end, block.get());
+    std::fputc(0, target);
+    std::fclose(source);
+    const bool replaced = replace_work_area(target, pass_file);
+    block.reset();
+    if (replaced) show_whole_sample();
     clear_progress();
 }

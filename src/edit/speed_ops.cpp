@@ -89,9 +89,10 @@ void repeat_samples(const uint8_t* in, uint8_t* out, uint32_t written, uint32_t 
 
 // The frame both speed changes share: the header and the samples before the
 // part are copied, the part is treated, the rest is copied up to the
-// terminator, and the new file replaces the work area.
+// terminator, and the new file replaces the work area. False when the disk
+// had no room for it.
 template <typename TreatPart>
-void rebuild_around_part(const SampleRange& part, uint8_t* copy_block, TreatPart treat_part) {
+bool rebuild_around_part(const SampleRange& part, uint8_t* copy_block, TreatPart treat_part) {
     HeapBlock source_buffer = take_block(speed_file_buffer);
     HeapBlock target_buffer = take_block(speed_file_buffer);
     std::FILE* source = std::fopen(work_area_file, "rb");
@@ -104,7 +105,8 @@ void rebuild_around_part(const SampleRange& part, uint8_t* copy_block, TreatPart
     std::fseek(target, -1, SEEK_END);
     std::fputc(0, target);
     std::fclose(source);
-    std::fclose(target);
+    // Before the file buffers go.
+    return replace_work_area(target, pass_file);
 }
 
 // The sample count after speed_down_part(n) on a part of r samples.
@@ -119,13 +121,13 @@ int64_t slowed_sample_count(uint32_t r, uint32_t n) {
 
 }  // namespace
 
-void speed_up_part(int16_t interval) {
+bool speed_up_part(int16_t interval) {
     const uint32_t n = static_cast<uint32_t>(interval);
     const SampleRange part = marked_part();
     {
         HeapBlock in = take_block(speed_up_samples + block_slack);
         HeapBlock out = take_block(speed_up_samples + block_slack - speed_up_samples / n);
-        rebuild_around_part(part, in.get(), [&](std::FILE* source, std::FILE* target, uint32_t remaining) {
+        const bool rebuilt = rebuild_around_part(part, in.get(), [&](std::FILE* source, std::FILE* target, uint32_t remaining) {
             while (remaining > speed_up_samples) {
                 std::fread(in.get(), 1, speed_up_samples, source);
                 const uint32_t written = speed_up_written(speed_up_samples, n, false);
@@ -140,9 +142,10 @@ void speed_up_part(int16_t interval) {
                 std::fwrite(out.get(), 1, written, target);
             }
         });
+        if (!rebuilt) return false;
     }
-    replace_work_area(pass_file);
     show_whole_sample();
+    return true;
 }
 
 void speed_down_part(int16_t interval) {
@@ -153,7 +156,7 @@ void speed_down_part(int16_t interval) {
     {
         HeapBlock in = take_block(speed_down_samples + block_slack);
         HeapBlock out = take_block(2 * speed_down_samples + block_slack);
-        rebuild_around_part(part, out.get(), [&](std::FILE* source, std::FILE* target, uint32_t remaining) {
+        const bool rebuilt = rebuild_around_part(part, out.get(), [&](std::FILE* source, std::FILE* target, uint32_t remaining) {
             while (remaining > speed_down_samples) {
                 std::fread(in.get(), 1, speed_down_samples, source);
                 const uint32_t written = speed_down_written(speed_down_samples, n);
@@ -168,8 +171,8 @@ void speed_down_part(int16_t interval) {
                 std::fwrite(out.get(), 1, written, target);
             }
         });
+        if (!rebuilt) return;
     }
-    replace_work_area(pass_file);
     show_whole_sample();
 }
 
@@ -194,7 +197,8 @@ void pack_work_area() {
     // A rounded sample_rate of 6000 can stand for a rate just below it.
     if (rate_hz <= 6000) return;
 
-    speed_up_part(3);
+    // A file the disk had no room for keeps its rate.
+    if (!speed_up_part(3)) return;
 
     const uint32_t new_rate_hz = rate_hz - rate_hz / 3;
     const uint8_t new_time_constant = time_constant_from_rate(static_cast<int32_t>(new_rate_hz));

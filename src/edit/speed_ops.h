@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
-void speed_up_part(int16_t interval);
+// False, with message_code 2 and the work area as it was, when the disk had
+// no room for the new work area.
+bool speed_up_part(int16_t interval);
 void speed_down_part(int16_t interval);
 void pack_work_area();

@@ -38,6 +38,10 @@ int64_t open_file_length(std::FILE* file) {
     return static_cast<int64_t>(info.st_size);
 }
 
+bool truncate_file(const std::string& path, int64_t length) {
+    return truncate(path.c_str(), static_cast<off_t>(length)) == 0;
+}
+
 void delete_file(const std::string& path) { std::remove(path.c_str()); }
 
 bool rename_file(const std::string& source, const std::string& target) {

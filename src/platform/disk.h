@@ -20,6 +20,8 @@ void set_free_disk_space_for_tests(std::optional<uint32_t> bytes);
 int64_t file_length(const std::string& path);
 // Length in bytes of an open file, or -1; leaves its position and buffer alone.
 int64_t open_file_length(std::FILE* file);
+// Cut a file to this length; false when it cannot be done.
+bool truncate_file(const std::string& path, int64_t length);
 // Delete a file; a missing file is not an error.
 void delete_file(const std::string& path);
 // Replace target by source in one step (POSIX rename).

@@ -61,8 +61,7 @@ bool run_sam_loading_flow() {
     }
     std::fclose(file);
     if (!growth_allowed(static_cast<uint64_t>(length))) return false;
-    load_sam_file();
-    return true;
+    return load_sam_file();
 }
 
 }  // namespace
@@ -83,17 +82,17 @@ bool run_loading_flow() {
         break;
     }
     if (!growth_allowed(measure_voice_file(editor.file_path).samples)) return false;
-    load_voice_file();
-    return true;
+    return load_voice_file();
 }
 
-void load_voice_file() {
+bool load_voice_file() {
     HeapBlock block = take_block(stream_block + 10);
+    const int32_t kept_rate_hz = editor.sample_rate;
     editor.sample_rate = 0;
     std::FILE* source = std::fopen(editor.file_path.c_str(), "rb");
-    if (source == nullptr) return;
-    std::FILE* header = std::fopen(header_file, "wb");
-    std::FILE* data = std::fopen(work_area_file, "wb");
+    if (source == nullptr) return true;
+    std::FILE* header = std::fopen(new_header_file, "wb");
+    std::FILE* data = std::fopen(pass_file, "wb");
 
     VoiceHeader file_header;
     std::fread(file_header.bytes, 1, voice_header_size, source);
@@ -107,14 +106,13 @@ void load_voice_file() {
     write_sound_block_header(data, static_cast<uint32_t>(measured.samples), measured.time_constant);
     walk_samples(source, data, block.get());
     std::fputc(0, data);
-
     std::fclose(source);
-    std::fclose(header);
-    std::fclose(data);
-    seal_work_area(work_area_file);
+    if (install_loaded_files(header, data)) return true;
+    editor.sample_rate = kept_rate_hz;
+    return false;
 }
 
-void build_play_file(uint32_t start, uint32_t end, int buffer_number) {
+bool build_play_file(uint32_t start, uint32_t end, int buffer_number) {
     HeapBlock block = take_block(stream_block + 10);
     const uint8_t time_constant = time_constant_from_rate(editor.sample_rate);
     std::FILE* source = nullptr;
@@ -126,7 +124,7 @@ void build_play_file(uint32_t start, uint32_t end, int buffer_number) {
         end = static_cast<uint32_t>(file_length(name));
         source = std::fopen(name.c_str(), "rb");
     }
-    if (source == nullptr) return;
+    if (source == nullptr) return true;
     const uint32_t count = end - start;
 
     std::FILE* header = std::fopen(header_file, "rb");
@@ -135,5 +133,7 @@ void build_play_file(uint32_t start, uint32_t end, int buffer_number) {
     write_sound_blocks(source, play, count, time_constant, block.get());
     std::fclose(source);
     std::fclose(header);
-    std::fclose(play);
+    if (finish_written_file(play)) return true;
+    delete_file(play_file_name);
+    return false;
 }

@@ -38,7 +38,8 @@ void copy_recording_to_buffer(uint8_t* block) {
         while (read_voice_block(source, voice_block) && (voice_block.type == 1 || voice_block.type == 2)) {
             copy_bytes(source, target, voice_block.data_length, block, copy_block);
         }
-        std::fclose(target);
+        // A recording the disk had no room for leaves no buffer behind.
+        if (!finish_written_file(target)) delete_file(buffer_file_name(editor.record_buffer));
     }
     std::fclose(source);
 }

@@ -31,25 +31,25 @@ void write_sam_samples(std::FILE* source, std::FILE* target, uint64_t count, uin
     convert_bytes(source, target, count, block, sam_value_from_sample);
 }
 
-void load_sam_file() {
+bool load_sam_file() {
     HeapBlock block = take_block(stream_block + 10);
     std::FILE* source = std::fopen(editor.file_path.c_str(), "rb");
-    if (source == nullptr) return;
+    if (source == nullptr) return true;
+    const int32_t kept_rate_hz = editor.sample_rate;
     if (editor.sample_rate == 0) editor.sample_rate = sam_default_rate_hz;
     const int64_t length = open_file_length(source);
     const uint64_t samples = length < 0 ? 0 : static_cast<uint64_t>(length);
 
-    std::FILE* header = std::fopen(header_file, "wb");
-    std::FILE* data = std::fopen(work_area_file, "wb");
+    std::FILE* header = std::fopen(new_header_file, "wb");
+    std::FILE* data = std::fopen(pass_file, "wb");
     const VoiceHeader own_header = standard_voice_header();
     write_voice_header(header, own_header);
     write_voice_header(data, own_header);
     write_sound_block_header(data, static_cast<uint32_t>(samples), time_constant_from_rate(editor.sample_rate));
     convert_bytes(source, data, samples, block.get(), sample_from_sam_value);
     std::fputc(0, data);
-
     std::fclose(source);
-    std::fclose(header);
-    std::fclose(data);
-    seal_work_area(work_area_file);
+    if (install_loaded_files(header, data)) return true;
+    editor.sample_rate = kept_rate_hz;
+    return false;
 }

@@ -20,5 +20,7 @@ void write_sam_samples(std::FILE* source, std::FILE* target, uint64_t count, uin
 
 // Turn the ".sam" file at editor.file_path into "kopf.tmp" and "daten.tmp":
 // the editor's own voice header in both, one sound block at the time
-// constant of sample_rate, the samples and the terminator.
-void load_sam_file();
+// constant of sample_rate, the samples and the terminator. As a voice file's
+// load, it keeps the old work area, header and rate and returns false with
+// message_code 2 when the disk fills.
+bool load_sam_file();

@@ -56,6 +56,44 @@ void seal_work_area(const char* name) {
     editor.sample_count = static_cast<uint32_t>(size - work_area_overhead);
 }
 
+bool finish_written_file(std::FILE* file) {
+    bool written = file != nullptr;
+    if (file != nullptr) {
+        written = std::fflush(file) == 0 && std::ferror(file) == 0;
+        written = std::fclose(file) == 0 && written;
+    }
+    if (!written) editor.message_code = 2;
+    return written;
+}
+
+bool finish_grown_work_area(std::FILE* file, uint64_t old_size) {
+    if (finish_written_file(file)) return true;
+    // The stream is closed first, so that nothing it still held is written
+    // after the cut. The old last byte lies in space the file already had.
+    if (old_size < work_area_overhead) return false;
+    truncate_file(work_area_file, static_cast<int64_t>(old_size));
+    std::FILE* work_area = std::fopen(work_area_file, "rb+");
+    if (work_area == nullptr) return false;
+    std::fseek(work_area, static_cast<long>(old_size - 1), SEEK_SET);
+    std::fputc(0, work_area);
+    std::fclose(work_area);
+    return false;
+}
+
+bool install_loaded_files(std::FILE* header, std::FILE* work_area) {
+    const bool header_written = finish_written_file(header);
+    const bool work_area_written = finish_written_file(work_area);
+    if (!header_written || !work_area_written) {
+        delete_file(new_header_file);
+        delete_file(pass_file);
+        return false;
+    }
+    seal_work_area(pass_file);
+    rename_file(pass_file, work_area_file);
+    rename_file(new_header_file, header_file);
+    return true;
+}
+
 void copy_bytes(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* block, uint32_t piece) {
     while (count > 0) {
         const std::size_t wanted = count < piece ? static_cast<std::size_t>(count) : piece;
@@ -72,7 +110,7 @@ void delete_scratch_files() {
     delete_numbered_files();
     for (const char* name :
          {work_area_file, header_file, play_file_name, pass_file, rebuild_file, unused_scratch_file,
-          save_journal_file}) {
+          save_journal_file, new_header_file}) {
         delete_file(name);
     }
 }
@@ -81,7 +119,7 @@ void delete_scratch_files_fatal() {
     delete_numbered_files();
     for (const char* name :
          {work_area_file, header_file, play_file_name, rebuild_file, pass_file, unused_scratch_file,
-          save_journal_file}) {
+          save_journal_file, new_header_file}) {
         delete_file(name);
     }
 }

@@ -22,6 +22,9 @@ inline constexpr const char* pass_file = "netad.tmp";
 inline constexpr const char* rebuild_file = "2616.tmp";
 inline constexpr const char* recording_file = "2616.voc";
 inline constexpr const char* unused_scratch_file = "kelpa.tmp";
+// A load writes its header here and its work area to "netad.tmp"; both take
+// the places of "kopf.tmp" and "daten.tmp" only once both are complete.
+inline constexpr const char* new_header_file = "fpok.tmp";
 // Names the half-written file of a save while one runs (see sound/saving.h).
 inline constexpr const char* save_journal_file = "sichern.tmp";
 
@@ -53,6 +56,22 @@ bool growth_allowed(uint64_t new_sample_count);
 // After a file that is or becomes the work area reached its final size S:
 // length field = S - 31, sample_count = S - 33.
 void seal_work_area(const char* name);
+
+// The end of every scratch file the program writes: flush and close it.
+// False, with message_code 2, when any write to it failed (the disk filled):
+// the stream's error flag is sticky, so this one look at the end of a pass
+// sees every write that failed during it. A file that never opened fails.
+bool finish_written_file(std::FILE* file);
+// The end of a pass that grew "daten.tmp" in place from old_size bytes. When
+// a write failed, the file is cut back to old_size and its last byte is the
+// terminator again: the work area is as it was before the pass, its length
+// field and sample_count untouched. False, with message_code 2, then.
+bool finish_grown_work_area(std::FILE* file, uint64_t old_size);
+// The end of a load: the new header ("fpok.tmp") and the new work area
+// ("netad.tmp") are finished; when both are complete the work area is sealed
+// and both are renamed into place. Otherwise both are deleted, "kopf.tmp" and
+// "daten.tmp" stay as they were, and the result is false with message_code 2.
+bool install_loaded_files(std::FILE* header, std::FILE* work_area);
 
 // Copy count bytes from the source's position to the target's, through block
 // in pieces of piece bytes and a last piece with the remainder.

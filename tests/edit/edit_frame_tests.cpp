@@ -118,7 +118,7 @@ TEST_F(EditFrameFiles, ReplaceWorkAreaTakesTheNewFileAndSealsIt) {
     std::vector<uint8_t> rebuilt = voice_file_bytes({9, 8, 7, 6});
     rebuilt[27] = rebuilt[28] = rebuilt[29] = 0;
     write_file_bytes("netad.tmp", rebuilt);
-    replace_work_area("netad.tmp");
+    EXPECT_TRUE(replace_work_area(std::fopen("netad.tmp", "ab"), "netad.tmp"));
     EXPECT_FALSE(file_exists("netad.tmp"));
     EXPECT_EQ(work_area_samples(), (std::vector<uint8_t>{9, 8, 7, 6}));
     EXPECT_EQ(editor.sample_count, 4u);
