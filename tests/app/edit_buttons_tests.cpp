@@ -1,0 +1,94 @@
+// The remaining edit buttons through clicks on the main screen: each gives
+// exactly the bytes of its operation called straight on the same work area.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/editor_state.h"
+#include "edit/buffer_ops.h"
+#include "edit/level_ops.h"
+#include "edit/reverse_delete.h"
+#include "edit/speed_ops.h"
+#include "support/app_session.h"
+#include "support/dialog_clicks.h"
+#include "support/scratch_dir.h"
+#include "support/work_area.h"
+
+namespace {
+
+class EditButtonsTest : public ScratchDirTest {};
+
+std::vector<uint8_t> noise(std::size_t count) {
+    std::vector<uint8_t> samples(count);
+    uint32_t state = 777;
+    for (uint8_t& sample : samples) {
+        state = state * 1103515245u + 12345u;
+        sample = static_cast<uint8_t>(state >> 24);
+    }
+    return samples;
+}
+
+struct Outcome {
+    std::vector<uint8_t> work_area;
+    std::vector<uint8_t> buffer;
+    int32_t sample_rate = 0;
+};
+
+Outcome outcome() { return {read_file_bytes("daten.tmp"), buffer_samples(1), editor.sample_rate}; }
+
+}  // namespace
+
+TEST_F(EditButtonsTest, EachButtonGivesItsOperation) {
+    struct Case {
+        const char* name;
+        int toggle_square;  // up square clicked first, 0 none
+        ScreenRect button;
+        std::function<void()> direct;
+    };
+    const std::vector<Case> cases = {
+        {"volume down part", 0, volume_down_box, [] { volume_down(); }},
+        {"fade in part", 0, fade_in_box, [] { fade_in(); }},
+        {"soundless", 0, soundless_box, [] { silence_part(); }},
+        {"speed up", 0, speed_up_box, [] { speed_up_part(static_cast<int16_t>(editor.speed_up_interval)); }},
+        {"speed down", 0, speed_down_box, [] { speed_down_part(static_cast<int16_t>(editor.speed_down_interval)); }},
+        {"pack", 0, pack_box, [] { pack_work_area(); }},
+        {"backwards part", 0, reverse_box, [] { reverse_samples(); }},
+        {"backwards whole", 47, reverse_box, [] { reverse_samples(); }},
+        {"delete", 0, delete_box, [] { delete_part(); }},
+        {"read in", 0, read_in_box, [] { store_part_in_buffer(); }},
+        {"paste", 0, paste_box, [] { overwrite_from_buffer(); }},
+        {"merge", 0, merge_box, [] { append_from_buffer(); }},
+    };
+    const std::vector<uint8_t> samples = noise(50000);
+    const std::vector<uint8_t> buffer = noise(3000);
+    for (const Case& c : cases) {
+        const std::vector<PointerPoll> marks = script({click(150, 100), click(400, 100, right_button)});
+        std::vector<PointerPoll> setup = marks;
+        if (c.toggle_square != 0) {
+            const ScreenRect up = square_box(c.toggle_square);
+            setup = script({marks, click(up.x1 + 7, up.y1 + 7)});
+        }
+
+        // Through the buttons.
+        enter_main_screen(samples);
+        make_buffer(1, buffer);
+        EXPECT_FALSE(run_main_loop(script({setup, click_box(c.button)})));
+        const Outcome through_button = outcome();
+        EXPECT_FALSE(looks_pressed(c.button)) << c.name;
+
+        // The operation called straight on the same work area and marks.
+        enter_main_screen(samples);
+        make_buffer(1, buffer);
+        EXPECT_FALSE(run_main_loop(setup));
+        c.direct();
+        const Outcome direct = outcome();
+
+        EXPECT_EQ(through_button.work_area, direct.work_area) << c.name;
+        EXPECT_EQ(through_button.buffer, direct.buffer) << c.name;
+        EXPECT_EQ(through_button.sample_rate, direct.sample_rate) << c.name;
+        EXPECT_TRUE(through_button.work_area != voice_file_bytes(samples) || through_button.buffer != buffer)
+            << c.name << " changed nothing";
+    }
+}
