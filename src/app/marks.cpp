@@ -98,23 +98,6 @@ void mark2_region(const PointerPoll& poll) {
 }
 
 void show_part() {
-    clear_wave_view();
-    const uint32_t part_end = mark_sample(editor.mark2_x);
-    const uint32_t part_start = mark_sample(editor.mark1_x);
-    editor.view_end = part_end;
-    editor.view_start = part_start;
-    editor.view_length = editor.view_end - editor.view_start;
-    editor.view_step = static_cast<float>(editor.view_length / 639.0);
-    if (editor.view_step < 1.0f) editor.view_step = 1.0f;
-    draw_wave();
-    editor.mark1_x = 0;
-    editor.mark2_x = editor.view_length < 639 ? static_cast<uint16_t>(editor.view_length) : 639;
-    hide_pointer();
-    draw_mark_bar();
-    format_length_text(editor.view_length);
-    format_mark_texts();
-    draw_length_readout();
-    draw_mark1_readout();
-    draw_mark2_readout();
-    show_pointer();
+    // The new view is exactly the marked part [m1, m2).
+    show_view(mark_sample(editor.mark1_x), mark_sample(editor.mark2_x));
 }

@@ -63,7 +63,7 @@ const char* output_device_name(int device) {
     return name == nullptr ? "" : name;
 }
 
-// SDL converts from the spec asked to whatever the device wants.
+// SDL converts from the format asked to whatever the device wants.
 bool open_device(Device& device, const char* name, bool is_capture, const SDL_AudioSpec& spec) {
     SDL_AudioSpec obtained{};
     device.id = SDL_OpenAudioDevice(name, is_capture ? 1 : 0, &spec, &obtained, 0);

@@ -64,22 +64,28 @@ void draw_mark_bar() {
     show_pointer();
 }
 
-void show_whole_sample() {
-    clear_wave_view();
-    editor.view_start = 0;
-    editor.view_end = editor.sample_count;
+void set_view_and_marks(uint32_t start, uint32_t end) {
+    editor.view_start = start;
+    editor.view_end = end;
     editor.view_length = editor.view_end - editor.view_start;
     editor.view_step = static_cast<float>(editor.view_length / 639.0);
     if (editor.view_step < 1.0f) editor.view_step = 1.0f;
-    draw_wave();
     editor.mark1_x = 0;
     editor.mark2_x = editor.view_length < 639 ? static_cast<uint16_t>(editor.view_length) : 639;
+}
+
+void show_view(uint32_t start, uint32_t end) {
+    clear_wave_view();
+    set_view_and_marks(start, end);
+    draw_wave();
     hide_pointer();
     draw_mark_bar();
-    format_length_text(editor.sample_count);
+    format_length_text(editor.view_length);
     format_mark_texts();
     draw_length_readout();
     draw_mark1_readout();
     draw_mark2_readout();
     show_pointer();
 }
+
+void show_whole_sample() { show_view(0, editor.sample_count); }
