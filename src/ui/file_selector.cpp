@@ -12,6 +12,7 @@
 #include "platform/drives.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
+#include "ui/screen_rect.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -30,30 +31,19 @@ constexpr int drive_not_ready = 2;
 constexpr std::size_t directory_name_glyphs = 11;
 constexpr std::size_t file_name_glyphs = 12;
 
-struct Box {
-    int x1 = 0;
-    int y1 = 0;
-    int x2 = 0;
-    int y2 = 0;
-};
-
-constexpr Box panel{175, 1, 465, 281};
-constexpr Box directory_area{197, 26, 314, 239};
-constexpr Box file_area{325, 26, 462, 239};
-constexpr Box directory_page_up{180, 247, 245, 262};
-constexpr Box directory_page_down{245, 247, 310, 262};
-constexpr Box file_page_up{330, 247, 395, 262};
-constexpr Box file_page_down{395, 247, 460, 262};
-constexpr Box cancel_button{330, 262, 395, 277};
-constexpr Box load_button{395, 262, 460, 277};
+constexpr ScreenRect panel{175, 1, 465, 281};
+constexpr ScreenRect directory_area{197, 26, 314, 239};
+constexpr ScreenRect file_area{325, 26, 462, 239};
+constexpr ScreenRect directory_page_up{180, 247, 245, 262};
+constexpr ScreenRect directory_page_down{245, 247, 310, 262};
+constexpr ScreenRect file_page_up{330, 247, 395, 262};
+constexpr ScreenRect file_page_down{395, 247, 460, 262};
+constexpr ScreenRect cancel_button{330, 262, 395, 277};
+constexpr ScreenRect load_button{395, 262, 460, 277};
 constexpr int directory_names_right_x = 290;
 constexpr int file_names_right_x = 440;
 
-Box drive_button(int drive) { return {180, 22 + 15 * drive, 195, 37 + 15 * drive}; }
-
-void press(const Box& box) { press_button(box.x1, box.y1, box.x2, box.y2); }
-void release(const Box& box) { release_button(box.x1, box.y1, box.x2, box.y2); }
-void raise(const Box& box) { draw_raised_box(box.x1, box.y1, box.x2, box.y2); }
+ScreenRect drive_button(int drive) { return {180, 22 + 15 * drive, 195, 37 + 15 * drive}; }
 
 int row_top(int row) { return 21 + 10 * row; }
 // The band of row r in which a click picks it, exclusive on both sides.
@@ -97,7 +87,7 @@ std::string clipped(const std::string& name, std::size_t glyphs) {
 }
 
 void draw_frame() {
-    raise(panel);
+    draw_raised_box(panel);
     if (editor.english == 1) {
         draw_shadow_text(200, 7, cp437("DISK / PATH"), 15, 0);
         draw_shadow_text(379, 7, cp437("LOAD"), 15, 0);
@@ -116,16 +106,16 @@ void draw_frame() {
 
     const std::string up = cp437("↑");
     const std::string down = cp437("↓");
-    raise(directory_page_up);
+    draw_raised_box(directory_page_up);
     draw_shadow_text(208, 251, up, 8, 15);
-    raise(directory_page_down);
+    draw_raised_box(directory_page_down);
     draw_shadow_text(273, 251, down, 8, 15);
-    raise(file_page_up);
+    draw_raised_box(file_page_up);
     draw_shadow_text(358, 251, up, 8, 15);
-    raise(file_page_down);
+    draw_raised_box(file_page_down);
     draw_shadow_text(423, 251, down, 8, 15);
-    raise(cancel_button);
-    raise(load_button);
+    draw_raised_box(cancel_button);
+    draw_raised_box(load_button);
     if (editor.english == 1) {
         draw_shadow_text(338, 266, cp437("CANCEL"), 8, 15);
         draw_shadow_text(411, 266, cp437("LOAD"), 8, 15);
@@ -138,14 +128,14 @@ void draw_frame() {
 void draw_drive_buttons(const Selector& s) {
     for (int drive = 0; drive < max_drives; ++drive) {
         if (!drive_shown(s, drive)) continue;
-        const Box box = drive_button(drive);
-        raise(box);
+        const ScreenRect box = drive_button(drive);
+        draw_raised_box(box);
         const char letter = static_cast<char>('A' + drive);
         draw_shadow_text(letter == 'I' ? 185 : 184, box.y1 + 4, std::string(1, letter), 8, 15);
     }
 }
 
-void clear(const Box& area) {
+void clear(const ScreenRect& area) {
     set_fill(7);
     fill_bar(area.x1, area.y1, area.x2, area.y2);
 }
@@ -228,8 +218,8 @@ void select_drive(Selector& s, int drive) {
 
 void switch_drive(Selector& s, int drive) {
     if (drive != s.current_drive) {
-        press(drive_button(drive));
-        release(drive_button(s.current_drive));
+        press_button(drive_button(drive));
+        release_button(drive_button(s.current_drive));
     }
     select_drive(s, drive);
 }
@@ -257,26 +247,26 @@ void report_missing_disk(Selector& s) {
     list_directory(s);
 }
 
-void turn_directory_page(Selector& s, const Box& button, int step) {
-    press(button);
+void turn_directory_page(Selector& s, const ScreenRect& button, int step) {
+    press_button(button);
     s.directory_page += step;
     clear(directory_area);
     draw_directory_page(s);
-    release(button);
+    release_button(button);
 }
 
-void turn_file_page(Selector& s, const Box& button, int step) {
-    press(button);
+void turn_file_page(Selector& s, const ScreenRect& button, int step) {
+    press_button(button);
     s.file_page += step;
     s.sel = 1;
     clear(file_area);
     draw_selection(s.sel);
     draw_file_page(s);
-    release(button);
+    release_button(button);
 }
 
 Next choose(Selector& s) {
-    press(load_button);
+    press_button(load_button);
     editor.file_name = s.files[static_cast<std::size_t>(s.file_page * rows_per_page + s.sel - 1)];
     return Next::chosen;
 }
@@ -290,7 +280,7 @@ int row_at(int y) {
 
 Next handle_click(Selector& s, int x, int y) {
     for (int drive = 0; drive < max_drives; ++drive) {
-        const Box box = drive_button(drive);
+        const ScreenRect box = drive_button(drive);
         if (drive_shown(s, drive) && box.x1 < x && x < box.x2 && box.y1 < y && y < box.y2) {
             switch_drive(s, drive);
             return Next::list;
@@ -342,7 +332,7 @@ Next handle_click(Selector& s, int x, int y) {
     const bool button_row = 262 <= y && y < 277;
     if (button_row && 395 <= x && x < 460) return file_count > 0 ? choose(s) : Next::poll;
     if (button_row && 330 <= x && x < 395) {
-        press(cancel_button);
+        press_button(cancel_button);
         return Next::cancelled;
     }
     return Next::poll;
@@ -383,7 +373,7 @@ int choose_file() {
 
     draw_drive_buttons(s);
     show_pointer();
-    press(drive_button(s.current_drive));
+    press_button(drive_button(s.current_drive));
     list_directory(s);
     const int result = run_selector(s);
 

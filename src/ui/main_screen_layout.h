@@ -4,17 +4,7 @@
 // Rectangles are inclusive corners; a bottom edge of 480 lies one row below
 // the screen, so such boxes show no bottom outline.
 
-struct ScreenRect {
-    int x1 = 0;
-    int y1 = 0;
-    int x2 = 0;
-    int y2 = 0;
-};
-
-struct ScreenPoint {
-    int x = 0;
-    int y = 0;
-};
+#include "ui/screen_rect.h"
 
 // Areas above the button field.
 inline constexpr ScreenRect wave_view_area{0, 0, 639, 255};

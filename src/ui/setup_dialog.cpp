@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
+#include "ui/screen_rect.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -52,43 +53,28 @@ constexpr std::array<uint8_t, column_count> speed_down_intervals{9, 4, 2, 1};
 constexpr std::array<int, column_count> option_x1{335, 380, 425, 470};
 constexpr std::array<int, column_count> option_x2{375, 420, 465, 510};
 
-struct Box {
-    int x1 = 0;
-    int y1 = 0;
-    int x2 = 0;
-    int y2 = 0;
-};
-
-constexpr Box dialog_box{120, 30, 519, 250};
-constexpr Box ok_button{125, 227, 185, 242};
-constexpr Box cancel_button{200, 227, 263, 242};
+constexpr ScreenRect dialog_box{120, 30, 519, 250};
+constexpr ScreenRect ok_button{125, 227, 185, 242};
+constexpr ScreenRect cancel_button{200, 227, 263, 242};
 
 // Row i from 1, column j from 1.
-Box option_box(int row, int column) {
+ScreenRect option_box(int row, int column) {
     return {option_x1[column - 1], 32 + 20 * row, option_x2[column - 1], 47 + 20 * row};
 }
 
 bool has_option(int row, int column) { return !setup_rows[row - 1].options[column - 1].empty(); }
 
-bool strictly_inside(const Box& box, int x, int y) {
-    return box.x1 < x && x < box.x2 && box.y1 < y && y < box.y2;
-}
-
-void press(const Box& box) { press_button(box.x1, box.y1, box.x2, box.y2); }
-void release(const Box& box) { release_button(box.x1, box.y1, box.x2, box.y2); }
-void raise(const Box& box) { draw_raised_box(box.x1, box.y1, box.x2, box.y2); }
-
 uint8_t& row_value(int row) { return editor.*setup_rows[row - 1].value; }
 
 void draw_dialog() {
-    raise(dialog_box);
+    draw_raised_box(dialog_box);
     draw_shadow_text(300, 36, cp437("SETUP"), 15, 0);
     set_colour(8);
     draw_line(123, 46, 516, 46);
     set_colour(15);
     draw_line(124, 47, 517, 47);
-    raise(ok_button);
-    raise(cancel_button);
+    draw_raised_box(ok_button);
+    draw_raised_box(cancel_button);
     if (editor.english == 1) {
         draw_shadow_text(148, 231, cp437("OK"), 8, 15);
         draw_shadow_text(208, 231, cp437("CANCEL"), 8, 15);
@@ -101,7 +87,7 @@ void draw_dialog() {
                          cp437(editor.english == 1 ? setup_row.english_label : setup_row.german_label), 15, 0);
         for (int column = 1; column <= column_count; ++column) {
             if (!has_option(row, column)) continue;
-            raise(option_box(row, column));
+            draw_raised_box(option_box(row, column));
             draw_shadow_text(setup_row.option_x[column - 1], 36 + 20 * row,
                              cp437(setup_row.options[column - 1]), 8, 15);
         }
@@ -111,13 +97,13 @@ void draw_dialog() {
 void choose_option(int row, int column) {
     uint8_t& value = row_value(row);
     if (value == column) return;
-    release(option_box(row, value));
+    release_button(option_box(row, value));
     value = static_cast<uint8_t>(column);
     if (row == row_count) {
         editor.speed_up_interval = speed_up_intervals[column - 1];
         editor.speed_down_interval = speed_down_intervals[column - 1];
     }
-    press(option_box(row, column));
+    press_button(option_box(row, column));
 }
 
 enum class Outcome { open, kept, cancelled };
@@ -131,11 +117,11 @@ Outcome handle_click(int x, int y) {
         }
     }
     if (strictly_inside(ok_button, x, y)) {
-        press(ok_button);
+        press_button(ok_button);
         return Outcome::kept;
     }
     if (strictly_inside(cancel_button, x, y)) {
-        press(cancel_button);
+        press_button(cancel_button);
         return Outcome::cancelled;
     }
     return Outcome::open;
@@ -156,7 +142,7 @@ void run_setup_dialog() {
     set_text_size(1);
 
     draw_dialog();
-    for (int row = 1; row <= row_count; ++row) press(option_box(row, row_value(row)));
+    for (int row = 1; row <= row_count; ++row) press_button(option_box(row, row_value(row)));
     show_pointer();
 
     Outcome outcome = Outcome::open;

@@ -8,22 +8,16 @@
 #include "platform/cp437.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
+#include "ui/screen_rect.h"
 #include "ui/widgets.h"
 
 namespace {
 
-struct Box {
-    int x1 = 0;
-    int y1 = 0;
-    int x2 = 0;
-    int y2 = 0;
-};
-
-constexpr Box german_button{240, 280, 320, 300};
-constexpr Box english_button{320, 280, 400, 300};
+constexpr ScreenRect german_button{240, 280, 320, 300};
+constexpr ScreenRect english_button{320, 280, 400, 300};
 
 struct AddressButton {
-    Box box;
+    ScreenRect box;
     std::string_view label;
     int label_x = 0;
 };
@@ -50,14 +44,6 @@ constexpr std::array<std::string_view, 5> credit_lines{
 };
 constexpr std::array<int, 5> credit_y{130, 165, 185, 205, 225};
 
-void press(const Box& box) { press_button(box.x1, box.y1, box.x2, box.y2); }
-void release(const Box& box) { release_button(box.x1, box.y1, box.x2, box.y2); }
-void raise(const Box& box) { draw_raised_box(box.x1, box.y1, box.x2, box.y2); }
-
-bool strictly_inside(const Box& box, int x, int y) {
-    return box.x1 < x && x < box.x2 && box.y1 < y && y < box.y2;
-}
-
 void draw_prompt() {
     if (editor.english == 1) {
         draw_shadow_text(195, 310, cp437("Select Sound Blaster I/O Address"), 8, 15);
@@ -70,8 +56,8 @@ void draw_prompt() {
 
 void switch_language(uint8_t english) {
     hide_pointer();
-    press(english == 1 ? english_button : german_button);
-    release(english == 1 ? german_button : english_button);
+    press_button(english == 1 ? english_button : german_button);
+    release_button(english == 1 ? german_button : english_button);
     editor.english = english;
     set_fill(7);
     fill_bar(110, 301, 520, 340);
@@ -87,13 +73,13 @@ void draw_dialog() {
     draw_line(100, 380, 540, 380);
     draw_line(540, 120, 540, 380);
 
-    raise(german_button);
+    draw_raised_box(german_button);
     draw_shadow_text(252, 287, cp437("Deutsch"), 8, 15);
-    raise(english_button);
+    draw_raised_box(english_button);
     draw_shadow_text(328, 287, cp437("Englisch"), 8, 15);
-    press(german_button);
+    press_button(german_button);
     editor.english = 0;
-    for (const AddressButton& button : address_buttons) raise(button.box);
+    for (const AddressButton& button : address_buttons) draw_raised_box(button.box);
 
     set_text_size(3);
     draw_shadow_text(119, 89, cp437("Tonspindel"), 15, 1);
@@ -132,7 +118,7 @@ void run_start_dialog() {
     }
 
     editor.io_base = static_cast<uint16_t>(first_address + address_step * chosen);
-    press(address_buttons[chosen].box);
+    press_button(address_buttons[chosen].box);
     while (poll.buttons != 0) poll = poll_pointer();
     hide_pointer();
     if (editor.plain_colours == 2) editor.plain_colours = 1;

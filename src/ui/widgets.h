@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "ui/screen_rect.h"
+
 // Leaves drawing colour 15 and fill colour 7 set.
 void draw_raised_box(int x1, int y1, int x2, int y2);
 void press_button(int x1, int y1, int x2, int y2);
@@ -11,3 +13,7 @@ void release_button(int x1, int y1, int x2, int y2);
 // Code page 437 text in colour c1 at (x, y) and c2 at (x+1, y+1); with
 // plain_colours 1 the pair is always (8, 15).
 void draw_shadow_text(int x, int y, std::string_view cp437_text, int c1, int c2);
+
+inline void draw_raised_box(const ScreenRect& box) { draw_raised_box(box.x1, box.y1, box.x2, box.y2); }
+inline void press_button(const ScreenRect& box) { press_button(box.x1, box.y1, box.x2, box.y2); }
+inline void release_button(const ScreenRect& box) { release_button(box.x1, box.y1, box.x2, box.y2); }
