@@ -114,7 +114,7 @@ void command_region(const CommandRow& row, const PointerPoll& poll) {
     press(row.box);
     const bool may_run = (row.precheck == nullptr || row.precheck()) &&
                          (row.free_bound == nullptr || enough_free_space(row.free_bound()));
-    if (may_run && row.action != nullptr) {
+    if (may_run) {
         if (row.progress_code != 0) {
             editor.message_code = row.progress_code;
             show_progress();

@@ -14,7 +14,7 @@ struct CommandRow {
     bool (*precheck)() = nullptr;          // after the press; sets message_code when it fails
     uint64_t (*free_bound)() = nullptr;    // free_disk_space must exceed it
     uint8_t progress_code = 0;             // shown around the action, 0 none
-    void (*action)() = nullptr;            // nullptr: press and release only
+    void (*action)() = nullptr;
     bool stays_pressed = false;            // EXIT: not released
 };
 
