@@ -286,4 +286,33 @@ TEST_F(FullDiskTest, WithRoomEnoughEveryWriterRunsToItsEnd) {
     }
 }
 
+// The card records until the disk is full; its recording can then not be
+// copied into the buffer.
+TEST_F(FullDiskTest, ARecordingThatFillsTheDiskLeavesNoBuffer) {
+    graphics_mode();
+    ASSERT_EQ(driver_init(0x220, 5, 16), 0);
+    driver_speaker(1);
+    // What the card hears lies off the small disk.
+    write_file_bytes(in_path, std::vector<uint8_t>(300000, 90));
+    make_work_area(ramp(1000));
+    editor.record_buffer = 4;
+    // Far less room than 400 passes record.
+    leave_free(96 * 1024);
+    set_free_disk_space_for_tests(unlimited_free_space);
+    const Before before = take_before();
+    std::vector<PointerPoll> polls(400, PointerPoll{0, 320, 240});
+    polls.push_back(PointerPoll{right_button, 320, 240});
+    polls.resize(polls.size() + 50, PointerPoll{0, 320, 240});
+    use_scripted_pointer(polls);
+    testing::internal::CaptureStderr();
+    record_into_buffer();
+    const std::string console = testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find("FEHLER BEI DER AUFNAHME !"), std::string::npos) << "the card's write failed";
+    EXPECT_GT(scripted_polls_left(), 50) << "the recording ended before the right button";
+    EXPECT_EQ(editor.message_code, 2);
+    expect_as_before(before);
+    EXPECT_FALSE(file_exists(buffer_file_name(4)));
+    EXPECT_FALSE(file_exists(recording_file));
+}
+
 }  // namespace
