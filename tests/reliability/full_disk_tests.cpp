@@ -286,6 +286,20 @@ TEST_F(FullDiskTest, WithRoomEnoughEveryWriterRunsToItsEnd) {
     }
 }
 
+TEST_F(FullDiskTest, APlayFileTheDiskHasNoRoomForIsNotKept) {
+    for (const int buffer_number : {0, 1}) {
+        SCOPED_TRACE(buffer_number);
+        clear_small_disk();
+        work_area_with_buffer();
+        leave_free(page_bytes);
+        set_free_disk_space_for_tests(unlimited_free_space);
+        const Before before = take_before();
+        EXPECT_FALSE(build_play_file(0, editor.sample_count, buffer_number));
+        EXPECT_EQ(editor.message_code, 2);
+        expect_as_before(before);
+    }
+}
+
 // The card records until the disk is full; its recording can then not be
 // copied into the buffer.
 TEST_F(FullDiskTest, ARecordingThatFillsTheDiskLeavesNoBuffer) {
