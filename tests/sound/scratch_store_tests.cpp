@@ -17,7 +17,7 @@ namespace {
 class ScratchStoreTest : public ScratchDirTest {};
 
 const std::vector<std::string> fixed_names = {"daten.tmp", "kopf.tmp",  "14041212.tmp",
-                                              "netad.tmp", "2616.tmp", "kelpa.tmp"};
+                                              "netad.tmp", "2616.tmp", "kelpa.tmp", "fpok.tmp"};
 
 TEST_F(ScratchStoreTest, BufferNamesHaveThreeDigits) {
     EXPECT_EQ(buffer_file_name(0), "000.tmp");
