@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for the given number of
 # seconds (default 60), all at once, starting from the committed seed corpus
-# and the real files found on this machine.
+# and the real files found on this machine. A longer run: scripts/fuzz.sh 3600.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -15,6 +15,9 @@ if [[ -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The targets make their own directories under TMPDIR: inside ours, so
+# that they go with it.
+export TMPDIR="$work"
 mkdir -p "$work/seeds"
 cp "$here"/fuzz/corpus/* "$work/seeds/"
 for extra in "$here/../shared/fixtures/monkey.voc" /usr/lib/python3.11/test/sndhdrdata/sndhdr.voc; do

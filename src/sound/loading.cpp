@@ -87,10 +87,11 @@ bool run_loading_flow() {
 
 bool load_voice_file() {
     HeapBlock block = take_block(stream_block + 10);
+    std::FILE* source = std::fopen(editor.file_path.c_str(), "rb");
+    // Gone since it was checked: nothing is loaded, nothing written.
+    if (source == nullptr) return false;
     const int32_t kept_rate_hz = editor.sample_rate;
     editor.sample_rate = 0;
-    std::FILE* source = std::fopen(editor.file_path.c_str(), "rb");
-    if (source == nullptr) return true;
     std::FILE* header = std::fopen(new_header_file, "wb");
     std::FILE* data = std::fopen(pass_file, "wb");
 
@@ -124,7 +125,7 @@ bool build_play_file(uint32_t start, uint32_t end, int buffer_number) {
         end = static_cast<uint32_t>(file_length(name));
         source = std::fopen(name.c_str(), "rb");
     }
-    if (source == nullptr) return true;
+    if (source == nullptr) return false;
     const uint32_t count = end - start;
 
     std::FILE* header = std::fopen(header_file, "rb");

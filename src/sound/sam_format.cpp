@@ -34,7 +34,8 @@ void write_sam_samples(std::FILE* source, std::FILE* target, uint64_t count, uin
 bool load_sam_file() {
     HeapBlock block = take_block(stream_block + 10);
     std::FILE* source = std::fopen(editor.file_path.c_str(), "rb");
-    if (source == nullptr) return true;
+    // Gone since it was checked: nothing is loaded, nothing written.
+    if (source == nullptr) return false;
     const int32_t kept_rate_hz = editor.sample_rate;
     if (editor.sample_rate == 0) editor.sample_rate = sam_default_rate_hz;
     const int64_t length = open_file_length(source);
