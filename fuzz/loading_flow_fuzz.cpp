@@ -20,5 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     } else if (editor.message_code == 0 || file_length("daten.tmp") >= 0) {
         std::abort();
     }
+    // The new work area and header were written under other names.
+    if (file_length("netad.tmp") >= 0 || file_length("fpok.tmp") >= 0) std::abort();
     return 0;
 }

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     delete_file("kopf.tmp");
     if (!run_loading_flow()) std::abort();
     check_work_area_or_abort();
+    if (file_length("netad.tmp") >= 0 || file_length("fpok.tmp") >= 0) std::abort();
     if (editor.sample_count != size || editor.sample_rate <= 0) std::abort();
     std::FILE* work_area = std::fopen("daten.tmp", "rb");
     std::vector<uint8_t> samples(size);
