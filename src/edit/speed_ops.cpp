@@ -186,13 +186,7 @@ void pack_work_area() {
     const uint32_t rate_hz = 1000000u / (256u - static_cast<uint32_t>(time_constant));
 
     // The whole work area becomes the marked part; nothing is drawn yet.
-    editor.view_start = 0;
-    editor.view_end = editor.sample_count;
-    editor.view_length = editor.view_end - editor.view_start;
-    editor.view_step = static_cast<float>(editor.view_length / 639.0);
-    if (editor.view_step < 1.0f) editor.view_step = 1.0f;
-    editor.mark1_x = 0;
-    editor.mark2_x = editor.view_length < 639 ? static_cast<uint16_t>(editor.view_length) : 639;
+    set_view_and_marks(0, editor.sample_count);
 
     // A rounded sample_rate of 6000 can stand for a rate just below it.
     if (rate_hz <= 6000) return;
