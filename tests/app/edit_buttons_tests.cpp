@@ -13,22 +13,13 @@
 #include "edit/speed_ops.h"
 #include "support/app_session.h"
 #include "support/dialog_clicks.h"
+#include "support/edit_reference.h"
 #include "support/scratch_dir.h"
 #include "support/work_area.h"
 
 namespace {
 
 class EditButtonsTest : public ScratchDirTest {};
-
-std::vector<uint8_t> noise(std::size_t count) {
-    std::vector<uint8_t> samples(count);
-    uint32_t state = 777;
-    for (uint8_t& sample : samples) {
-        state = state * 1103515245u + 12345u;
-        sample = static_cast<uint8_t>(state >> 24);
-    }
-    return samples;
-}
 
 struct Outcome {
     std::vector<uint8_t> work_area;
@@ -61,8 +52,8 @@ TEST_F(EditButtonsTest, EachButtonGivesItsOperation) {
         {"paste", 0, paste_box, [] { overwrite_from_buffer(); }},
         {"merge", 0, merge_box, [] { append_from_buffer(); }},
     };
-    const std::vector<uint8_t> samples = noise(50000);
-    const std::vector<uint8_t> buffer = noise(3000);
+    const std::vector<uint8_t> samples = reference_noise(50000, 777);
+    const std::vector<uint8_t> buffer = reference_noise(3000, 778);
     for (const Case& c : cases) {
         const std::vector<PointerPoll> marks = script({click(150, 100), click(400, 100, right_button)});
         std::vector<PointerPoll> setup = marks;

@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 #include "support/app_session.h"
 #include "support/dialog_clicks.h"
+#include "support/edit_reference.h"
 #include "support/scratch_dir.h"
 #include "support/screen_compare.h"
 #include "support/work_area.h"
@@ -23,16 +24,6 @@ class TogglesTest : public ScratchDirTest {};
 
 std::vector<PointerPoll> click_square(const ScreenRect& square) {
     return click(square.x1 + 7, square.y1 + 7);
-}
-
-std::vector<uint8_t> noise(std::size_t count) {
-    std::vector<uint8_t> samples(count);
-    uint32_t state = 12345;
-    for (uint8_t& sample : samples) {
-        state = state * 1103515245u + 12345u;
-        sample = static_cast<uint8_t>(state >> 24);
-    }
-    return samples;
 }
 
 }  // namespace
@@ -120,7 +111,7 @@ TEST_F(TogglesTest, TheScopeTogglesChooseWhatTheEffectButtonsWorkOn) {
     };
     for (const Case& c : cases) {
         // Through the buttons.
-        enter_main_screen(noise(20000));
+        enter_main_screen(reference_noise(20000, 12345));
         std::vector<PointerPoll> polls = script({click(200, 100), click(300, 100, right_button)});
         if (c.toggle_square != 0) polls = script({polls, click_square(square_box(c.toggle_square))});
         EXPECT_FALSE(run_main_loop(script({polls, click_box(c.button)})));
@@ -128,10 +119,10 @@ TEST_F(TogglesTest, TheScopeTogglesChooseWhatTheEffectButtonsWorkOn) {
         EXPECT_FALSE(looks_pressed(c.button)) << c.name;
 
         // The operation called straight on the same work area and marks.
-        enter_main_screen(noise(20000));
+        enter_main_screen(reference_noise(20000, 12345));
         EXPECT_FALSE(run_main_loop(polls));
         c.direct();
         EXPECT_EQ(through_button, read_file_bytes("daten.tmp")) << c.name;
-        EXPECT_NE(through_button, voice_file_bytes(noise(20000))) << c.name << " changed the work area";
+        EXPECT_NE(through_button, voice_file_bytes(reference_noise(20000, 12345))) << c.name << " changed the work area";
     }
 }

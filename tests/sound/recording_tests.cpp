@@ -25,24 +25,6 @@
 
 namespace {
 
-std::vector<uint8_t> screen_at_quit;
-
-void stop_and_end() {
-    screen_at_quit = whole_screen();
-    driver_stop();
-    while (driver_status() != 0) delay_ms(1);
-    end_process(0);
-}
-
-std::vector<PointerPoll> polls(int count, int buttons) {
-    return std::vector<PointerPoll>(static_cast<std::size_t>(count), PointerPoll{buttons, 320, 240});
-}
-
-std::vector<PointerPoll> operator+(std::vector<PointerPoll> a, const std::vector<PointerPoll>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 Bytes heard_sound(std::size_t count) {
     Bytes samples;
     for (std::size_t i = 0; i < count; ++i) samples.push_back(static_cast<uint8_t>(20 + (i * 7) % 200));

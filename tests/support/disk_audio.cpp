@@ -6,9 +6,12 @@
 #include <thread>
 
 #include "platform/audio_device.h"
+#include "platform/clock.h"
+#include "platform/process.h"
 #include "platform/pointer.h"
 #include "platform/quit.h"
 #include "sound/sound_driver.h"
+#include "support/screen_compare.h"
 
 namespace {
 
@@ -105,4 +108,22 @@ bool parse_recording(const std::vector<uint8_t>& file, RecordedVoice& recorded) 
         return false;
     }
     return true;
+}
+
+std::vector<uint8_t> screen_at_quit;
+
+void stop_and_end() {
+    screen_at_quit = whole_screen();
+    driver_stop();
+    while (driver_status() != 0) delay_ms(1);
+    end_process(0);
+}
+
+std::vector<PointerPoll> polls(int count, int buttons) {
+    return std::vector<PointerPoll>(static_cast<std::size_t>(count), PointerPoll{buttons, 320, 240});
+}
+
+std::vector<PointerPoll> operator+(std::vector<PointerPoll> a, const std::vector<PointerPoll>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pointer.h"
 #include "support/scratch_dir.h"
 
 // The disk driver in the test's directory: "out.raw" receives what is played,
@@ -39,3 +40,12 @@ struct RecordedVoice {
     std::vector<uint8_t> samples;
 };
 bool parse_recording(const std::vector<uint8_t>& file, RecordedVoice& recorded);
+
+// The screen as it was when stop_and_end ran.
+extern std::vector<uint8_t> screen_at_quit;
+// A quit handler as the program's own: keep the screen, stop the driver,
+// wait for it, end.
+void stop_and_end();
+// count polls with these buttons in the middle of the screen.
+std::vector<PointerPoll> polls(int count, int buttons);
+std::vector<PointerPoll> operator+(std::vector<PointerPoll> a, const std::vector<PointerPoll>& b);
