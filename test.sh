@@ -5,7 +5,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/install-deps.sh" --test
-cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONSPINDEL_WERROR=ON >/dev/null
+cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONSPINDEL_WERROR=ON \
+  -DTONSPINDEL_TESTS=ON -DTONSPINDEL_BENCH=ON >/dev/null
 cmake --build "$here/build"
 (cd "$here/build" && ctest --output-on-failure -j "$(nproc)" "$@")
 
