@@ -45,8 +45,8 @@ int pending_exit_code = exit_failed;
 [[noreturn]] void end_with_pending_code() { end_process(pending_exit_code); }
 
 // A fatal message also reaches a user who started the program without a
-// terminal: when a window can be had it shows the message until a click
-// there or the window is closed.
+// terminal: when a window can be had it shows the message until a click or a
+// key there, or the window is closed.
 bool show_in_window(std::string_view cp437_text) {
     if (!graphics_mode() || !window_open()) return false;
     set_colour(15);
@@ -68,9 +68,11 @@ bool show_in_window(std::string_view cp437_text) {
     return true;
 }
 
-void wait_for_click() {
+void wait_for_click_or_key() {
     set_quit_handler(end_with_pending_code);
+    key_presses();
     while (poll_pointer().buttons == 0) {
+        if (key_presses() != 0) return;
     }
     while (poll_pointer().buttons != 0) {
     }
@@ -82,7 +84,7 @@ void wait_for_click() {
     const std::string text = cp437(utf8_message);
     console_message(text);
     if (show_in_window(text)) {
-        wait_for_click();
+        wait_for_click_or_key();
         text_mode();
     } else {
         wait_for_key();

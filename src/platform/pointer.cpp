@@ -33,6 +33,7 @@ struct Pointer {
     int press_x = 0;
     int press_y = 0;
     int left_press_count = 0;
+    int key_press_count = 0;
     int last_left_x = 0;
     int last_left_y = 0;
     bool scripted = false;
@@ -124,6 +125,9 @@ void handle_event(const SDL_Event& event) {
         default:
             break;
         }
+        break;
+    case SDL_KEYDOWN:
+        if (event.key.repeat == 0) ++pointer.key_press_count;
         break;
     case SDL_QUIT:
         request_quit();
@@ -228,6 +232,13 @@ LeftPresses left_presses() {
     const LeftPresses presses{pointer.left_press_count, pointer.last_left_x, pointer.last_left_y};
     pointer.left_press_count = 0;
     return presses;
+}
+
+int key_presses() {
+    if (!pointer.scripted) take_pending_events();
+    const int count = pointer.key_press_count;
+    pointer.key_press_count = 0;
+    return count;
 }
 
 void use_scripted_pointer(std::vector<PointerPoll> polls) {

@@ -34,6 +34,9 @@ bool pointer_visible();
 PointerPoll poll_pointer();
 // Left presses since the last call, and where the last one was.
 LeftPresses left_presses();
+// Keys pressed in the window since the last call. The editor reads no keys
+// but for closing a fatal message shown in the window.
+int key_presses();
 
 // Tests: the polls are taken from this list in order, without waiting; a
 // left button that is down in a poll and was up in the one before counts as

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# A fatal message reaches a user without a terminal: with no sound device at
+# the chosen address the editor shows the message in its window too, and a
+# key (or a click) there ends it with code 2. Arguments: the binary, the
+# source directory.
+set -uo pipefail
+binary=$1
+command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+cat > run.sh <<'INNER'
+binary=$1
+how=$2
+unset SDL_VIDEODRIVER
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$binary" </dev/null 2>stderr.txt &
+pid=$!
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^Tonspindel$' 2>/dev/null | head -n 1)
+  [[ -n $window ]] && break
+  sleep 0.1
+done
+[[ -n $window ]] || { echo "no window"; kill -KILL $pid; exit 1; }
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+scale=$((${geometry%x*} / 640))
+click() {
+  xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2))
+  sleep 0.2
+  xdotool click 1
+  sleep 0.5
+}
+sleep 0.5
+click 360 290   # English
+click 280 360   # 230: no such device here
+sleep 1
+grep -q "Sound Blaster nicht vorhanden oder I/O Adresse falsch !" stderr.txt || { echo "no console message"; cat stderr.txt; kill -KILL $pid; exit 1; }
+kill -0 $pid 2>/dev/null || { echo "ended without waiting for the user"; exit 1; }
+if [[ $how == key ]]; then
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  xdotool key --clearmodifiers Return
+else
+  click 320 240
+fi
+for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then echo "still waiting after a $how"; kill -KILL $pid; exit 1; fi
+wait $pid
+code=$?
+[[ $code -eq 2 ]] || { echo "exit code $code after a $how"; exit 1; }
+INNER
+
+status=0
+for how in key click; do
+  if ! xvfb-run -a -s '-screen 0 1920x1080x24 -nolisten tcp' bash run.sh "$binary" "$how"; then
+    echo "FAIL: closing the fatal message with a $how"; status=1
+  fi
+done
+exit $status
