@@ -51,12 +51,7 @@ void record_into_buffer() {
     hide_pointer();
     const SavedRect saved = save_rect(200, 112, 440, 162);
     set_line_style(LineStyle::solid);
-    set_colour(15);
-    set_fill(7);
-    outlined_bar(200, 112, 440, 162);
-    set_colour(8);
-    draw_line(200, 162, 440, 162);
-    draw_line(440, 112, 440, 162);
+    draw_shadowed_panel(200, 112, 440, 162, 7);
     char title[40] = {};
     std::snprintf(title, sizeof title, editor.english == 1 ? " Record in Buffer %03d" : "Aufnahme in Puffer %03d",
                   editor.record_buffer);

@@ -119,9 +119,7 @@ constexpr ScreenRect message_button{290, 126, 350, 142};
 
 void draw_message_box(int code) {
     set_line_style(LineStyle::solid);
-    set_colour(15);
-    set_fill(3);
-    outlined_bar(message_frame.x1, message_frame.y1, message_frame.x2, message_frame.y2);
+    draw_shadowed_panel(message_frame.x1, message_frame.y1, message_frame.x2, message_frame.y2, 3);
     set_colour(0);
     set_fill(7);
     outlined_bar(message_button.x1, message_button.y1, message_button.x2, message_button.y2);
@@ -131,8 +129,6 @@ void draw_message_box(int code) {
     draw_line(291, 127, 291, 141);
     draw_line(292, 128, 292, 140);
     set_colour(8);
-    draw_line(200, 147, 440, 147);
-    draw_line(440, 107, 440, 147);
     draw_line(292, 141, 349, 141);
     draw_line(349, 141, 349, 128);
     if (const MessageText* text = find_message(code)) {

@@ -66,12 +66,7 @@ void switch_language(uint8_t english) {
 }
 
 void draw_dialog() {
-    set_colour(15);
-    set_fill(7);
-    outlined_bar(100, 120, 540, 380);
-    set_colour(8);
-    draw_line(100, 380, 540, 380);
-    draw_line(540, 120, 540, 380);
+    draw_shadowed_panel(100, 120, 540, 380, 7);
 
     draw_raised_box(german_button);
     draw_shadow_text(252, 287, cp437("Deutsch"), 8, 15);

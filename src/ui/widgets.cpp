@@ -66,3 +66,14 @@ void draw_shadow_text(int x, int y, std::string_view cp437_text, int c1, int c2)
     draw_text(x + 1, y + 1, cp437_text);
     show_pointer();
 }
+
+void draw_shadowed_panel(int x1, int y1, int x2, int y2, int fill) {
+    hide_pointer();
+    set_colour(15);
+    set_fill(fill);
+    outlined_bar(x1, y1, x2, y2);
+    set_colour(8);
+    draw_line(x1, y2, x2, y2);
+    draw_line(x2, y1, x2, y2);
+    show_pointer();
+}
