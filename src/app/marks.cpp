@@ -28,13 +28,20 @@ constexpr HitArea mark2_left_area = interior(::mark2_left_square);
 constexpr HitArea mark2_right_area{625, 315, 639, 330, true};
 
 // Steps 3 and on of a mark move; the redraw only when the length changed.
+// The bar is redrawn black on the moved mark's outer side and green between
+// the marks; the other side keeps what was drawn there last.
 template <typename DrawReadout>
-void after_mark_move(DrawReadout draw_mark_readout) {
+void after_mark_move(int black_from_x, int black_to_x, DrawReadout draw_mark_readout) {
     editor.view_length = marked_length();
     if (editor.view_length == loop_state.last_drawn_length) return;
     loop_state.last_drawn_length = editor.view_length;
     hide_pointer();
-    draw_mark_bar();
+    set_line_style(LineStyle::thick);
+    set_colour(0);
+    draw_line(black_from_x, mark_bar_y, black_to_x, mark_bar_y);
+    set_colour(2);
+    draw_line(editor.mark1_x, mark_bar_y, editor.mark2_x, mark_bar_y);
+    set_line_style(LineStyle::solid);
     format_length_text(editor.view_length);
     format_mark_texts();
     draw_length_readout();
@@ -70,7 +77,7 @@ void mark1_region(const PointerPoll& poll) {
     } else {
         editor.mark1_x = static_cast<uint16_t>(poll.x);
     }
-    after_mark_move(draw_mark1_readout);
+    after_mark_move(0, editor.mark1_x, draw_mark1_readout);
 }
 
 void mark2_region(const PointerPoll& poll) {
@@ -94,7 +101,7 @@ void mark2_region(const PointerPoll& poll) {
     // Mark 2 never lies beyond the last column that holds data.
     const uint32_t view_samples = editor.view_end - editor.view_start;
     if (editor.mark2_x > view_samples) editor.mark2_x = static_cast<uint16_t>(view_samples);
-    after_mark_move(draw_mark2_readout);
+    after_mark_move(editor.mark2_x, last_column, draw_mark2_readout);
 }
 
 void show_part() {

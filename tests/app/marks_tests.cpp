@@ -155,6 +155,35 @@ TEST_F(MarksTest, TheReadoutsAreRedrawnOnlyWhenTheLengthChanges) {
     EXPECT_EQ(pixel_at(491, 347), 7);
 }
 
+TEST_F(MarksTest, AMarkMoveRedrawsOnlyItsOwnSideOfTheBar) {
+    // Show Full leaves the bar green from 0 to 639. A first move that repeats
+    // the length drawn last redraws nothing; the next move of the other mark
+    // redraws its black side and the green part, and the far side stays as
+    // Show Full drew it.
+    struct Case {
+        std::vector<PointerPoll> same_length_move;
+        std::vector<PointerPoll> next_move;
+        int stale_green_x;
+        int black_x;
+    };
+    const std::vector<Case> cases = {
+        {click(100, 100), click(500, 100, right_button), 50, 550},
+        {click(500, 100, right_button), click(100, 100), 550, 50},
+    };
+    for (const Case& c : cases) {
+        enter_main_screen(ramp(10000));
+        EXPECT_FALSE(run_main_loop(script({c.same_length_move, click_box(show_full_box), c.same_length_move})));
+        ASSERT_EQ(editor.view_length, loop_state.last_drawn_length);
+        ASSERT_EQ(pixel_at(c.stale_green_x, 262), 2);
+        EXPECT_FALSE(run_main_loop(c.next_move));
+        EXPECT_EQ(editor.mark1_x, 100);
+        EXPECT_EQ(editor.mark2_x, 500);
+        EXPECT_EQ(pixel_at(300, 262), 2) << "between the marks";
+        EXPECT_EQ(pixel_at(c.black_x, 262), 0) << "the moved mark's side";
+        EXPECT_EQ(pixel_at(c.stale_green_x, 263), 2) << "the other side is not redrawn";
+    }
+}
+
 TEST_F(MarksTest, TheSecondsToggleShowsTheLengthInSecondsAndBack) {
     enter_main_screen(std::vector<uint8_t>(22050, 127));
     editor.sample_rate = 11025;
