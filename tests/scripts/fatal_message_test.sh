@@ -35,8 +35,17 @@ click() {
 sleep 0.5
 click 360 290   # English
 click 280 360   # 230: no such device here
-sleep 1
+for _ in $(seq 100); do
+  grep -q "Sound Blaster nicht vorhanden oder I/O Adresse falsch !" stderr.txt && break
+  sleep 0.1
+done
 grep -q "Sound Blaster nicht vorhanden oder I/O Adresse falsch !" stderr.txt || { echo "no console message"; cat stderr.txt; kill -KILL $pid; exit 1; }
+# The message is on screen once the window is shown again.
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name '^Tonspindel$' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+sleep 1
 kill -0 $pid 2>/dev/null || { echo "ended without waiting for the user"; exit 1; }
 if [[ $how == key ]]; then
   xdotool windowfocus --sync "$window" 2>/dev/null
@@ -44,7 +53,7 @@ if [[ $how == key ]]; then
 else
   click 320 240
 fi
-for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 $pid 2>/dev/null; then echo "still waiting after a $how"; kill -KILL $pid; exit 1; fi
 wait $pid
 code=$?
