@@ -6,6 +6,7 @@
 # Arguments: the binary, the source directory.
 set -uo pipefail
 binary=$1
+lib=$(cd "$(dirname "$0")" && pwd)/editor_in_x.sh
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v sox >/dev/null || exit 77
 
 work=$(mktemp -d)
@@ -23,29 +24,8 @@ fi
 sox -n -r 11025 -b 8 -e unsigned -c 1 -D SOUND.VOC synth 0.5 sine 440 || exit 1
 
 cat > run.sh <<'INNER'
-binary=$1
-unset SDL_VIDEODRIVER
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$binary" </dev/null 2>stderr.txt &
-pid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Tonspindel$' 2>/dev/null | head -n 1)
-  [[ -n $window ]] && break
-  sleep 0.1
-done
-[[ -n $window ]] || { echo "no window titled Tonspindel"; kill -KILL $pid; exit 1; }
-geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
-width=${geometry%x*}
-scale=$((width / 640))
-[[ $scale -ge 1 ]] || { echo "window is $geometry"; kill -KILL $pid; exit 1; }
-
-# A click at a point of the 640x480 screen.
-click() {
-  xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2))
-  sleep 0.2
-  xdotool click 1
-  sleep 0.5
-}
+source "$2"
+start_editor "$1"
 sleep 0.5
 click 360 290   # English
 click 210 360   # 220
@@ -56,14 +36,13 @@ sleep 0.5
 [[ -f daten.tmp ]] || { echo "no work area after the load"; kill -KILL $pid; exit 1; }
 click 60 315    # Show Full
 click 620 450   # EXIT
-for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $pid 2>/dev/null; then echo "still running after EXIT"; kill -KILL $pid; exit 1; fi
+wait_for_end 5 || { echo "still running after EXIT"; kill -KILL $pid; exit 1; }
 wait $pid
 code=$?
 [[ $code -eq 0 ]] || { echo "exit code $code"; cat stderr.txt; exit 1; }
 INNER
 
-if ! xvfb-run -a -s '-screen 0 1920x1080x24 -nolisten tcp' bash run.sh "$binary"; then
+if ! xvfb-run -a -s '-screen 0 1920x1080x24 -nolisten tcp' bash run.sh "$binary" "$lib"; then
   echo "FAIL: the run under Xvfb"; status=1
 fi
 left=$(ls | grep -E '^([0-9]{3}\.tmp|daten\.tmp|kopf\.tmp|14041212\.tmp|netad\.tmp|2616\.tmp|2616\.voc|kelpa\.tmp)$')

@@ -5,6 +5,7 @@
 # source directory.
 set -uo pipefail
 binary=$1
+lib=$(cd "$(dirname "$0")" && pwd)/editor_in_x.sh
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
 
 work=$(mktemp -d)
@@ -12,26 +13,9 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
 cat > run.sh <<'INNER'
-binary=$1
 how=$2
-unset SDL_VIDEODRIVER
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$binary" </dev/null 2>stderr.txt &
-pid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Tonspindel$' 2>/dev/null | head -n 1)
-  [[ -n $window ]] && break
-  sleep 0.1
-done
-[[ -n $window ]] || { echo "no window"; kill -KILL $pid; exit 1; }
-geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
-scale=$((${geometry%x*} / 640))
-click() {
-  xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2))
-  sleep 0.2
-  xdotool click 1
-  sleep 0.5
-}
+source "$3"
+start_editor "$1"
 sleep 0.5
 click 360 290   # English
 click 280 360   # 230: no such device here
@@ -53,8 +37,7 @@ if [[ $how == key ]]; then
 else
   click 320 240
 fi
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $pid 2>/dev/null; then echo "still waiting after a $how"; kill -KILL $pid; exit 1; fi
+wait_for_end 10 || { echo "still waiting after a $how"; kill -KILL $pid; exit 1; }
 wait $pid
 code=$?
 [[ $code -eq 2 ]] || { echo "exit code $code after a $how"; exit 1; }
@@ -62,7 +45,7 @@ INNER
 
 status=0
 for how in key click; do
-  if ! xvfb-run -a -s '-screen 0 1920x1080x24 -nolisten tcp' bash run.sh "$binary" "$how"; then
+  if ! xvfb-run -a -s '-screen 0 1920x1080x24 -nolisten tcp' bash run.sh "$binary" "$how" "$lib"; then
     echo "FAIL: closing the fatal message with a $how"; status=1
   fi
 done

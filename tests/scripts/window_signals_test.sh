@@ -5,6 +5,7 @@
 # Arguments: the binary, the source directory.
 set -uo pipefail
 binary=$1
+lib=$(cd "$(dirname "$0")" && pwd)/editor_in_x.sh
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
 
 work=$(mktemp -d)
@@ -12,19 +13,9 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
 cat > run.sh <<'INNER'
-binary=$1
 signal=$2
-unset SDL_VIDEODRIVER
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$binary" </dev/null 2>stderr.txt &
-pid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Tonspindel$' 2>/dev/null | head -n 1)
-  [[ -n $window ]] && break
-  sleep 0.1
-done
-[[ -n $window ]] || { echo "no window titled Tonspindel"; kill -KILL $pid; exit 1; }
-geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+source "$3"
+start_editor "$1"
 [[ $geometry == 1280x960 ]] || { echo "window is $geometry, not 1280x960"; kill -KILL $pid; exit 1; }
 kill -"$signal" $pid
 wait $pid
@@ -34,7 +25,7 @@ INNER
 
 status=0
 for signal in TERM INT; do
-  if ! xvfb-run -a -s '-screen 0 1920x1080x24 -nolisten tcp' bash run.sh "$binary" "$signal"; then
+  if ! xvfb-run -a -s '-screen 0 1920x1080x24 -nolisten tcp' bash run.sh "$binary" "$signal" "$lib"; then
     echo "FAIL: SIG$signal"
     status=1
   fi
