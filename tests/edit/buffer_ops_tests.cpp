@@ -7,7 +7,8 @@
 #include "edit/sample_rules.h"
 #include "platform/disk.h"
 #include "sound/scratch_store.h"
-#include "support/edit2_checks.h"
+#include "support/edit_checks.h"
+#include "support/edit_reference.h"
 #include "support/scratch_dir.h"
 #include "support/work_area.h"
 
@@ -26,7 +27,7 @@ Samples joined(const Samples& a, const Samples& b) {
 // --- Read In ---
 
 TEST_F(BufferOps, StoringThePartWritesItsSamplesAndLeavesTheView) {
-    const Samples work = noise_samples(100000, 1);
+    const Samples work = reference_noise(100000, 1);
     make_work_area(work);
     editor.read_buffer = 42;
     make_buffer(42, Samples(5, 9));  // an older buffer of that number is replaced
@@ -42,7 +43,7 @@ TEST_F(BufferOps, StoringThePartWritesItsSamplesAndLeavesTheView) {
 }
 
 TEST_F(BufferOps, StoringAnEmptyPartMakesAnEmptyBufferThatExists) {
-    make_work_area(noise_samples(300, 2));
+    make_work_area(reference_noise(300, 2));
     editor.read_buffer = 7;
     mark_samples(100, 100);
     store_part_in_buffer();
@@ -54,11 +55,11 @@ TEST_F(BufferOps, StoringAnEmptyPartMakesAnEmptyBufferThatExists) {
     editor.append_buffer = 7;
     append_from_buffer();
     EXPECT_EQ(editor.message_code, 0);
-    EXPECT_EQ(work_area_samples(), noise_samples(300, 2));
+    EXPECT_EQ(work_area_samples(), reference_noise(300, 2));
 }
 
 TEST_F(BufferOps, StoringNeedsMoreThanThePartPlus50Free) {
-    make_work_area(noise_samples(300, 3));
+    make_work_area(reference_noise(300, 3));
     mark_samples(100, 200);
     set_free_disk_space_for_tests(100 + 50);
     paint_progress_strip();
@@ -92,8 +93,8 @@ TEST_F(BufferOps, PastingOverwritesFromMark1AndGrowsPastTheEnd) {
         {5000, 0, 2000},             // an empty buffer
     };
     for (const Case& c : cases) {
-        const Samples work = noise_samples(c.work_length, 4);
-        const Samples buffer = noise_samples(c.buffer_length, 5);
+        const Samples work = reference_noise(c.work_length, 4);
+        const Samples buffer = reference_noise(c.buffer_length, 5);
         make_work_area(work);
         make_buffer(3, buffer);
         editor.overwrite_buffer = 3;
@@ -120,8 +121,8 @@ TEST_F(BufferOps, PastingOverwritesFromMark1AndGrowsPastTheEnd) {
 
 TEST_F(BufferOps, AppendingABuffer) {
     for (const std::size_t buffer_length : {0u, 1u, 40000u, 85000u}) {
-        const Samples work = noise_samples(3000, 6);
-        const Samples buffer = noise_samples(buffer_length, 7);
+        const Samples work = reference_noise(3000, 6);
+        const Samples buffer = reference_noise(buffer_length, 7);
         make_work_area(work, 131);
         make_buffer(999, buffer);
         editor.append_buffer = 999;
@@ -152,10 +153,10 @@ TEST_F(BufferOps, AMissingBufferOrTooLittleSpaceChangesNothing) {
         {false, true, 1250, 2},
     };
     for (const Case& c : cases) {
-        make_work_area(noise_samples(1000, 8));
+        make_work_area(reference_noise(1000, 8));
         const Samples before = read_file_bytes("daten.tmp");
         delete_file("005.tmp");
-        if (c.buffer_there) make_buffer(5, noise_samples(200, 9));
+        if (c.buffer_there) make_buffer(5, reference_noise(200, 9));
         editor.overwrite_buffer = 5;
         editor.append_buffer = 5;
         mark_samples(100, 100);
@@ -210,8 +211,8 @@ TEST_F(BufferOps, MixingWorkedValues) {
 }
 
 TEST_F(BufferOps, MixingPastTheEndAppendsSilenceFirst) {
-    const Samples work = noise_samples(1000, 10);
-    const Samples buffer = noise_samples(100, 11);
+    const Samples work = reference_noise(1000, 10);
+    const Samples buffer = reference_noise(100, 11);
     make_work_area(work);
     make_buffer(4, buffer);
     editor.mix_buffer = 4;
@@ -233,8 +234,8 @@ TEST_F(BufferOps, MixingPastTheEndAppendsSilenceFirst) {
 TEST_F(BufferOps, MixingLongBuffersAtEveryIntensity) {
     for (const uint8_t k : {uint8_t{1}, uint8_t{2}, uint8_t{3}, uint8_t{4}}) {
         for (const std::size_t length : {20000u, 20001u, 65000u}) {
-            const Samples work = noise_samples(70000, k);
-            const Samples buffer = noise_samples(length, 100 + k);
+            const Samples work = reference_noise(70000, k);
+            const Samples buffer = reference_noise(length, 100 + k);
             make_work_area(work);
             make_buffer(8, buffer);
             editor.mix_buffer = 8;

@@ -11,6 +11,7 @@
 #include "platform/heap.h"
 #include "platform/process.h"
 #include "sound/scratch_store.h"
+#include "support/edit_checks.h"
 #include "support/edit_reference.h"
 #include "support/scratch_dir.h"
 #include "support/work_area.h"
@@ -30,13 +31,7 @@ protected:
     }
     void expect_whole_view(uint32_t count) {
         EXPECT_EQ(editor.sample_count, count);
-        EXPECT_EQ(editor.view_end, count) << "the view is reset to the whole sample";
-        EXPECT_EQ(editor.mark1_x, 0);
-        char length_text[32] = {};
-        std::snprintf(length_text, sizeof length_text, "%08u Byte", count);
-        EXPECT_EQ(editor.length_text, length_text);
-        EXPECT_EQ(editor.mark1_text, "000");
-        EXPECT_EQ(editor.mark2_x, 639);
+        expect_whole_view_shown();
     }
 };
 

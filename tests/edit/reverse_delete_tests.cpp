@@ -8,7 +8,8 @@
 #include "platform/disk.h"
 #include "platform/heap.h"
 #include "platform/process.h"
-#include "support/edit2_checks.h"
+#include "support/edit_checks.h"
+#include "support/edit_reference.h"
 #include "support/scratch_dir.h"
 #include "support/work_area.h"
 
@@ -52,7 +53,7 @@ TEST_F(ReverseDelete, ReversingSmallParts) {
 
 TEST_F(ReverseDelete, ReversingPartsOfEveryShortLength) {
     for (uint32_t length = 0; length <= 40; ++length) {
-        const Samples original = noise_samples(60, length);
+        const Samples original = reference_noise(60, length);
         make_work_area(original);
         mark_samples(9, 9 + length);
         reverse_samples();
@@ -63,7 +64,7 @@ TEST_F(ReverseDelete, ReversingPartsOfEveryShortLength) {
 TEST_F(ReverseDelete, ReversingTheWholeTwiceRestoresIt) {
     editor.reverse_whole = 1;
     for (const std::size_t length : {0u, 1u, 39999u, 40000u, 40001u, 80000u, 100000u}) {
-        const Samples original = noise_samples(length, static_cast<uint32_t>(length));
+        const Samples original = reference_noise(length, static_cast<uint32_t>(length));
         make_work_area(original, 131);
         const Samples file_before = read_file_bytes("daten.tmp");
         mark_samples(0, 0);  // the toggle, not the marks, picks the range
@@ -79,7 +80,7 @@ TEST_F(ReverseDelete, AWholeOf100000IsWrittenFromTheEndBlockByBlock) {
     // Samples 99999 down to 60000, 59999 down to 20000, 19999 down to 0: each
     // block of the source lands mirrored at the other end.
     editor.reverse_whole = 1;
-    const Samples original = noise_samples(100000, 5);
+    const Samples original = reference_noise(100000, 5);
     make_work_area(original);
     reverse_samples();
     const Samples result = work_area_samples();
@@ -98,7 +99,7 @@ TEST_F(ReverseDelete, LargePartsAreReversedThroughThePassFile) {
     };
     const Case cases[] = {{1234, 1234 + 85001}, {500, 40500}, {0, 120000}, {70000, 110001}};
     for (const Case& c : cases) {
-        const Samples original = noise_samples(120000, c.m1 + 3);
+        const Samples original = reference_noise(120000, c.m1 + 3);
         make_work_area(original);
         mark_samples(c.m1, c.m2);
         editor.length_text.clear();
@@ -124,7 +125,7 @@ TEST_F(ReverseDelete, DeletingParts) {
         {90000, 45000, 90000},
     };
     for (const Case& c : cases) {
-        const Samples original = noise_samples(c.length, static_cast<uint32_t>(c.m2));
+        const Samples original = reference_noise(c.length, static_cast<uint32_t>(c.m2));
         make_work_area(original);
         mark_samples(c.m1, c.m2);
         editor.length_text.clear();
@@ -142,7 +143,7 @@ TEST_F(ReverseDelete, DeletingParts) {
 }
 
 TEST_F(ReverseDelete, DeletingEverythingLeavesAnEmptyWorkArea) {
-    make_work_area(noise_samples(700, 1));
+    make_work_area(reference_noise(700, 1));
     mark_samples(0, 700);
     delete_part();
     const Samples file = read_file_bytes("daten.tmp");
@@ -156,7 +157,7 @@ TEST_F(ReverseDelete, DeletingEverythingLeavesAnEmptyWorkArea) {
 }
 
 TEST_F(ReverseDelete, DeletingNeedsMoreThanSampleCountPlus40Free) {
-    make_work_area(noise_samples(1000, 2));
+    make_work_area(reference_noise(1000, 2));
     const Samples before = read_file_bytes("daten.tmp");
     mark_samples(100, 200);
     set_free_disk_space_for_tests(1000 + 40);
@@ -177,7 +178,7 @@ TEST_F(ReverseDelete, DeletingNeedsMoreThanSampleCountPlus40Free) {
 
 TEST_F(ReverseDelete, AMissingBlockEndsTheProgramBeforeAnythingChanges) {
     for (const bool reverse : {true, false}) {
-        const Samples original = noise_samples(100, 3);
+        const Samples original = reference_noise(100, 3);
         make_work_area(original);
         mark_samples(10, 90);
         fail_block_request(1);

@@ -11,7 +11,8 @@
 #include "platform/heap.h"
 #include "platform/process.h"
 #include "sound/scratch_store.h"
-#include "support/edit2_checks.h"
+#include "support/edit_checks.h"
+#include "support/edit_reference.h"
 #include "support/scratch_dir.h"
 #include "support/work_area.h"
 
@@ -68,8 +69,8 @@ Samples numbered(std::size_t count) {
     return samples;
 }
 
-const Samples before_part = noise_samples(37, 7);
-const Samples after_part = noise_samples(23, 8);
+const Samples before_part = reference_noise(37, 7);
+const Samples after_part = reference_noise(23, 8);
 
 // Run one speed change on a part placed between other samples.
 Samples run_on_part(const Samples& part, bool up, int16_t n) {
@@ -92,7 +93,7 @@ TEST_F(SpeedOps, SpeedUpWorkedCases) {
 }
 
 TEST_F(SpeedOps, SpeedUpByThreeOnTwentyThousandDropsTheLastKeptSample) {
-    Samples part = noise_samples(20000, 3);
+    Samples part = reference_noise(20000, 3);
     const Samples result = run_on_part(part, true, 3);
     ASSERT_EQ(result.size(), 37u + 13333u + 23u);
     const Samples written(result.begin() + 37, result.end() - 23);
@@ -107,7 +108,7 @@ TEST_F(SpeedOps, SpeedUpByThreeOnTwentyThousandDropsTheLastKeptSample) {
 }
 
 TEST_F(SpeedOps, SpeedUpByThreeOnFortyThousandWritesAFullThenALastBlock) {
-    const Samples part = noise_samples(40000, 4);
+    const Samples part = reference_noise(40000, 4);
     const Samples result = run_on_part(part, true, 3);
     ASSERT_EQ(result.size(), 37u + 13334u + 13333u + 23u);
     // The full block keeps position 19999; the second block starts its
@@ -126,7 +127,7 @@ TEST_F(SpeedOps, SpeedUpMatchesTheBlockRuleOnManyLengths) {
     const Case cases[] = {{2, 8},     {3, 100},   {10, 100},   {2, 1},     {10, 20000}, {5, 20001},
                           {2, 45001}, {3, 40000}, {10, 60000}, {5, 19999}, {7, 20000},  {7, 45555}};
     for (const Case& c : cases) {
-        const Samples part = noise_samples(c.length, static_cast<uint32_t>(c.length));
+        const Samples part = reference_noise(c.length, static_cast<uint32_t>(c.length));
         EXPECT_EQ(run_on_part(part, true, c.n), concat(before_part, sped_up(part, static_cast<std::size_t>(c.n)), after_part))
             << "n " << c.n << " length " << c.length;
         EXPECT_FALSE(file_exists("netad.tmp"));
@@ -146,7 +147,7 @@ TEST_F(SpeedOps, SpeedDownMatchesTheBlockRuleOnManyLengths) {
     const Case cases[] = {{4, 10000}, {9, 10000}, {1, 10001}, {2, 25000}, {4, 30000},
                           {9, 5},     {9, 1},     {4, 9999},  {7, 10000}, {7, 23456}};
     for (const Case& c : cases) {
-        const Samples part = noise_samples(c.length, static_cast<uint32_t>(c.length + 5));
+        const Samples part = reference_noise(c.length, static_cast<uint32_t>(c.length + 5));
         EXPECT_EQ(run_on_part(part, false, c.n),
                   concat(before_part, slowed_down(part, static_cast<std::size_t>(c.n)), after_part))
             << "n " << c.n << " length " << c.length;
@@ -220,7 +221,7 @@ TEST_F(SpeedOps, AMissingBlockEndsTheProgramBeforeTheRebuild) {
 uint8_t time_constant_byte() { return read_file_bytes("daten.tmp").at(30); }
 
 TEST_F(SpeedOps, PackingTwiceFromTimeConstant166) {
-    const Samples samples = noise_samples(639 * 35, 9);  // view_step exactly 35
+    const Samples samples = reference_noise(639 * 35, 9);  // view_step exactly 35
     make_work_area(samples, 166);
     pack_work_area();
     EXPECT_EQ(time_constant_byte(), 122);
@@ -261,7 +262,7 @@ TEST_F(SpeedOps, PackingRatesAndTimeConstants) {
 }
 
 TEST_F(SpeedOps, PackingRedrawsTheRateAndTheLengthInSeconds) {
-    make_work_area(noise_samples(639 * 35, 2), 166);
+    make_work_area(reference_noise(639 * 35, 2), 166);
     editor.show_seconds = 1;
     set_fill(9);
     fill_bar(500, 406, 566, 419);

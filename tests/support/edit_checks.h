@@ -1,6 +1,5 @@
 #pragma once
-// Checks shared by the tests of the speed, reverse, delete and buffer
-// operations: exact sample ranges for the marks, the progress strip, and the
+// Checks shared by the tests of the editing operations: exact sample ranges for the marks, the progress strip, and the
 // whole-sample redraw that ends an operation.
 
 #include <cstdint>
@@ -25,5 +24,3 @@ void disturb_view();
 // length readout shows sample_count.
 void expect_whole_view_shown();
 
-// Reproducible bytes of every value.
-std::vector<uint8_t> noise_samples(std::size_t count, uint32_t seed = 1);

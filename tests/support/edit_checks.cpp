@@ -1,4 +1,4 @@
-#include "support/edit2_checks.h"
+#include "support/edit_checks.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -66,14 +66,4 @@ void expect_whole_view_shown() {
     std::snprintf(expected, sizeof expected, "%08ld Byte", static_cast<long>(editor.sample_count));
     EXPECT_EQ(editor.length_text, expected);
     EXPECT_EQ(editor.mark1_text, "000");
-}
-
-std::vector<uint8_t> noise_samples(std::size_t count, uint32_t seed) {
-    std::vector<uint8_t> samples(count);
-    uint32_t state = seed * 2654435761u + 12345u;
-    for (uint8_t& s : samples) {
-        state = state * 1664525u + 1013904223u;
-        s = static_cast<uint8_t>(state >> 24);
-    }
-    return samples;
 }
