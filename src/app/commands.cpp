@@ -32,6 +32,17 @@ uint64_t buffer_length(int number) {
     return length < 0 ? 0 : static_cast<uint64_t>(length);
 }
 
+// The play box clears the progress strip while it waits; a play file the disk
+// had no room for is not played, and its progress text goes at once.
+void play_built_file(bool built) {
+    if (built) {
+        play_with_box();
+    } else {
+        clear_progress();
+    }
+    delete_file(play_file_name);
+}
+
 }  // namespace
 
 void insert_from_buffer() {
@@ -88,8 +99,7 @@ void play_marked_part() {
     if (enough_free_space(uint64_t{editor.view_length} + play_file_margin)) {
         editor.message_code = progress_preparing_play;
         show_progress();
-        if (build_play_file(editor.view_start, editor.view_start + editor.view_length, 0)) play_with_box();
-        delete_file(play_file_name);
+        play_built_file(build_play_file(editor.view_start, editor.view_start + editor.view_length, 0));
     }
     editor.view_start = kept_start;
     editor.view_end = kept_end;
@@ -106,8 +116,7 @@ void play_buffer_command() {
     } else if (enough_free_space(buffer_length(editor.play_buffer) + play_file_margin)) {
         editor.message_code = progress_preparing_play;
         show_progress();
-        if (build_play_file(0, 0, editor.play_buffer)) play_with_box();
-        delete_file(play_file_name);
+        play_built_file(build_play_file(0, 0, editor.play_buffer));
         show_pointer();
     }
     editor.file_name = kept_name;

@@ -300,6 +300,23 @@ TEST_F(FullDiskTest, APlayFileTheDiskHasNoRoomForIsNotKept) {
     }
 }
 
+// Through the buttons: the progress text of a play file that could not be
+// built goes again, and the pointer comes back.
+TEST_F(FullDiskTest, APlayThatFindsNoRoomClearsItsProgressText) {
+    for (const ScreenRect& button : {play_box, play_buffer_box}) {
+        clear_small_disk();
+        work_area_with_buffer();
+        leave_free(page_bytes);
+        set_free_disk_space_for_tests(unlimited_free_space);
+        press(button);
+        EXPECT_FALSE(file_exists(play_file_name));
+        for (int x = 0; x < screen_width; x += 7) {
+            EXPECT_EQ(read_pixel(x, 276), 0) << "progress strip at x = " << x;
+        }
+        EXPECT_TRUE(pointer_visible());
+    }
+}
+
 // The card records until the disk is full; its recording can then not be
 // copied into the buffer.
 TEST_F(FullDiskTest, ARecordingThatFillsTheDiskLeavesNoBuffer) {
