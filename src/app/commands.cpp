@@ -75,12 +75,12 @@ void insert_from_buffer() {
 void play_work_area() {
     editor.message_code = progress_preparing_play;
     show_progress();
-    // A loaded file keeps its own time constant at offset 30; the card plays
-    // the rate the editor shows.
+    // The card plays the rate the editor shows, at the loaded file's own
+    // time constant while that rate is the one it gave.
     std::FILE* work_area = std::fopen(work_area_file, "rb+");
     if (work_area != nullptr) {
         std::fseek(work_area, work_area_time_constant_offset, SEEK_SET);
-        std::fputc(time_constant_from_rate(editor.sample_rate), work_area);
+        std::fputc(current_time_constant(), work_area);
         std::fclose(work_area);
     }
     rename_file(work_area_file, play_file_name);

@@ -14,7 +14,7 @@ struct EditorState {
     uint16_t io_base = 0;          // chosen card address, 0x210 to 0x260
     uint8_t disk_error_drive = 0;  // failing drive + 1 (1 = A), 0 none
     uint8_t recording_active = 0;
-    uint8_t message_code = 0;      // 0 none, 1 to 7 a message box, 100 to 121 a progress text
+    uint8_t message_code = 0;      // 0 none, 1 to 9 a message box, 100 to 122 a progress text
 
     // Buffer numbers, 1 to 999, one per buffer button.
     int16_t read_buffer = 1;
@@ -56,6 +56,11 @@ struct EditorState {
     // Work area and view. The rate is held wider than 16 bits so that a file
     // at 44100 Hz (time constant 233) never gives a wrapped rate.
     int32_t sample_rate = 0;
+    // The loaded voice file's own time constant and the sample_rate it gave
+    // (0: none). While sample_rate is that rate, the file's constant is the
+    // one written and played: the rounded rate would shift the pitch.
+    uint8_t file_time_constant = 0;
+    int32_t file_time_constant_rate_hz = 0;
     uint32_t sample_count = 0;  // "daten.tmp" size - 33
     uint32_t view_start = 0;
     uint32_t view_end = 0;

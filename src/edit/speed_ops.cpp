@@ -7,6 +7,7 @@
 #include "app/editor_state.h"
 #include "edit/edit_frame.h"
 #include "platform/heap.h"
+#include "sound/loading.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
 #include "ui/readouts.h"
@@ -183,7 +184,7 @@ void pack_work_area() {
     std::fclose(file);
     // The rate as the time constant gives it, not rounded to 100 Hz. It is
     // held in 32 bits: time constants above 240 give rates beyond 16 bits.
-    const uint32_t rate_hz = 1000000u / (256u - static_cast<uint32_t>(time_constant));
+    const uint32_t rate_hz = static_cast<uint32_t>(true_rate_from_time_constant(static_cast<uint8_t>(time_constant)));
 
     // The whole work area becomes the marked part; nothing is drawn yet.
     set_view_and_marks(0, editor.sample_count);
@@ -197,6 +198,7 @@ void pack_work_area() {
     const uint32_t new_rate_hz = rate_hz - rate_hz / 3;
     const uint8_t new_time_constant = time_constant_from_rate(static_cast<int32_t>(new_rate_hz));
     editor.sample_rate = static_cast<int32_t>((new_rate_hz + 50) / 100 * 100);
+    forget_file_time_constant();
     file = std::fopen(work_area_file, "rb+");
     std::fseek(file, work_area_time_constant_offset, SEEK_SET);
     std::fputc(new_time_constant, file);

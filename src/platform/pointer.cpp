@@ -227,6 +227,12 @@ PointerPoll poll_pointer() {
     return poll;
 }
 
+void keep_window_answering() {
+    if (!pointer.scripted) take_pending_events();
+    present_frame();
+    if (quit_requested()) run_quit_handler();
+}
+
 LeftPresses left_presses() {
     if (!pointer.scripted) take_pending_events();
     const LeftPresses presses{pointer.left_press_count, pointer.last_left_x, pointer.last_left_y};

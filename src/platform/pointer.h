@@ -32,6 +32,10 @@ bool pointer_visible();
 // has asked to end the program (window closed, SIGINT, SIGTERM) the poll runs
 // the quit handler instead of returning.
 PointerPoll poll_pointer();
+// During a long piece of work: take the window's events and bring it up to
+// date, so that it goes on answering; a request to end is acted on here as
+// at a poll. The pointer's buttons and presses are kept for the next poll.
+void keep_window_answering();
 // Left presses since the last call, and where the last one was.
 LeftPresses left_presses();
 // Keys pressed in the window since the last call. The editor reads no keys

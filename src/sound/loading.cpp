@@ -1,77 +1,55 @@
 #include "sound/loading.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/editor_state.h"
 #include "platform/disk.h"
 #include "platform/heap.h"
+#include "platform/pointer.h"
 #include "sound/sam_format.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
+#include "ui/message_box.h"
 
 namespace {
 
 constexpr uint8_t sound_data_type = 1;
-constexpr uint8_t text_type = 5;
+constexpr uint8_t loading_progress = 122;
 
-struct SampleWalk {
-    bool sound_block_seen = false;
-    uint8_t time_constant = 0;  // of the first sound-data block
-    uint64_t samples = 0;
-};
+// The most a load writes: the header copy and the largest work area. A
+// longer file is measured against this, so that a file longer than the
+// free-space number reaches (4 GiB) is refused by the length limit, not
+// for want of room.
+constexpr uint64_t largest_load = voice_header_size + uint64_t{max_work_area_samples} + work_area_overhead;
 
-// The samples a load takes from a voice file: the rest of every block's body
-// except text, in file order. With no target the walk only measures.
-SampleWalk walk_samples(std::FILE* source, std::FILE* target, uint8_t* block) {
-    SampleWalk walk;
-    std::fseek(source, static_cast<long>(voice_header_size), SEEK_SET);
-    VoiceBlock voice_block;
-    while (read_voice_block(source, voice_block)) {
-        if (voice_block.type == sound_data_type && !walk.sound_block_seen) {
-            walk.sound_block_seen = true;
-            walk.time_constant = voice_block.time_constant;
-        }
-        if (voice_block.type != text_type) walk.samples += voice_block.data_length;
-        if (target != nullptr && voice_block.type != text_type) {
-            copy_bytes(source, target, voice_block.data_length, block);
-        } else {
-            std::fseek(source, static_cast<long>(voice_block.data_length), SEEK_CUR);
-        }
-    }
-    return walk;
+bool room_to_load(int64_t length) {
+    return enough_free_space(std::min(static_cast<uint64_t>(length), largest_load));
 }
 
-SampleWalk measure_voice_file(const std::string& path) {
-    std::FILE* source = std::fopen(path.c_str(), "rb");
-    if (source == nullptr) return {};
-    const SampleWalk walk = walk_samples(source, nullptr, nullptr);
-    std::fclose(source);
-    return walk;
+// A file that cannot even be measured cannot be read.
+bool measurable(int64_t length) {
+    if (length >= 0) return true;
+    editor.message_code = message_unreadable;
+    return false;
 }
 
-// A ".sam" file is raw samples: its length is its sample count, and only a
-// file that cannot be read is refused as foreign.
+// A ".sam" file is raw samples: its length is its sample count.
 bool run_sam_loading_flow() {
     const int64_t length = file_length(editor.file_path);
-    if (!enough_free_space(length < 0 ? 0 : static_cast<uint64_t>(length))) return false;
-    std::FILE* file = length < 0 ? nullptr : std::fopen(editor.file_path.c_str(), "rb");
-    if (file == nullptr) {
-        editor.message_code = 4;
-        return false;
-    }
-    std::fclose(file);
+    if (!measurable(length) || !room_to_load(length)) return false;
     if (!growth_allowed(static_cast<uint64_t>(length))) return false;
     return load_sam_file();
 }
 
-}  // namespace
-
-bool run_loading_flow() {
-    if (editor.load_format == 1) return run_sam_loading_flow();
+bool run_voice_loading_flow() {
     const int64_t length = file_length(editor.file_path);
-    // A file that cannot be opened has no length; the check then refuses it.
-    if (!enough_free_space(length < 0 ? 0 : static_cast<uint64_t>(length))) return false;
-    switch (check_voice_file(editor.file_path)) {
+    if (!measurable(length) || !room_to_load(length)) return false;
+    const VoiceSurvey survey = survey_voice_file(editor.file_path, keep_window_answering);
+    switch (survey.result) {
+    case VoiceCheckResult::unreadable:
+        editor.message_code = message_unreadable;
+        return false;
     case VoiceCheckResult::not_voice_file:
         editor.message_code = 4;
         return false;
@@ -81,41 +59,106 @@ bool run_loading_flow() {
     case VoiceCheckResult::ok:
         break;
     }
-    if (!growth_allowed(measure_voice_file(editor.file_path).samples)) return false;
+    if (!growth_allowed(survey.samples)) return false;
     return load_voice_file();
+}
+
+}  // namespace
+
+bool run_loading_flow() {
+    // A long walk or copy shows that it runs, and the window goes on
+    // answering meanwhile.
+    editor.message_code = loading_progress;
+    show_progress();
+    const bool loaded = editor.load_format == 1 ? run_sam_loading_flow() : run_voice_loading_flow();
+    clear_progress();
+    return loaded;
+}
+
+uint8_t current_time_constant() {
+    if (editor.file_time_constant_rate_hz != 0 && editor.sample_rate == editor.file_time_constant_rate_hz) {
+        return editor.file_time_constant;
+    }
+    return time_constant_from_rate(editor.sample_rate);
+}
+
+void forget_file_time_constant() { editor.file_time_constant_rate_hz = 0; }
+
+void discard_loaded_files(std::FILE* header, std::FILE* work_area) {
+    if (header != nullptr) std::fclose(header);
+    if (work_area != nullptr) std::fclose(work_area);
+    delete_file(new_header_file);
+    delete_file(pass_file);
+    editor.message_code = message_unreadable;
 }
 
 bool load_voice_file() {
     HeapBlock block = take_block(stream_block + 10);
     std::FILE* source = std::fopen(editor.file_path.c_str(), "rb");
     // Gone since it was checked: nothing is loaded, nothing written.
-    if (source == nullptr) return false;
+    if (source == nullptr) {
+        editor.message_code = message_unreadable;
+        return false;
+    }
     const int32_t kept_rate_hz = editor.sample_rate;
     editor.sample_rate = 0;
     std::FILE* header = std::fopen(new_header_file, "wb");
     std::FILE* data = std::fopen(pass_file, "wb");
 
+    VoiceReader reader = start_voice_reader(source, 0, block.get(), stream_block);
     VoiceHeader file_header;
-    std::fread(file_header.bytes, 1, voice_header_size, source);
+    read_voice_bytes(reader, file_header.bytes, voice_header_size);
     write_voice_header(header, file_header);
     write_voice_header(data, file_header);
 
     // The work area's block header comes first, even where a file carries
-    // bytes ahead of its first sound-data block: those follow it, at its rate.
-    const SampleWalk measured = walk_samples(source, nullptr, nullptr);
-    if (measured.sound_block_seen) editor.sample_rate = rate_from_time_constant(measured.time_constant);
-    write_sound_block_header(data, static_cast<uint32_t>(measured.samples), measured.time_constant);
-    walk_samples(source, data, block.get());
+    // bytes ahead of its first sound-data block: those follow it, at its
+    // rate. Its time constant is known only after the walk, so it is written
+    // again then (sealing sets its length).
+    write_sound_block_header(data, 0, 0);
+    bool sound_block_seen = false;
+    uint8_t time_constant = 0;
+    uint32_t since_answer = 0;
+    VoiceBlock voice_block;
+    while (read_voice_block(reader, voice_block)) {
+        if (voice_block.type == sound_data_type && !sound_block_seen) {
+            sound_block_seen = true;
+            time_constant = voice_block.time_constant;
+        }
+        if (body_is_sound(voice_block)) {
+            copy_voice_bytes(reader, data, voice_block.data_length);
+        } else {
+            skip_voice_bytes(reader, voice_block.data_length);
+        }
+        if (++since_answer == blocks_between_hooks) {
+            since_answer = 0;
+            keep_window_answering();
+        }
+    }
     std::fputc(0, data);
     std::fclose(source);
-    if (install_loaded_files(header, data)) return true;
-    editor.sample_rate = kept_rate_hz;
-    return false;
+    if (reader.read_failed) {
+        discard_loaded_files(header, data);
+        editor.sample_rate = kept_rate_hz;
+        return false;
+    }
+    std::fseek(data, static_cast<long>(voice_header_size), SEEK_SET);
+    write_sound_block_header(data, 0, time_constant);
+    if (!install_loaded_files(header, data)) {
+        editor.sample_rate = kept_rate_hz;
+        return false;
+    }
+    if (sound_block_seen) {
+        editor.sample_rate = rate_from_time_constant(time_constant);
+        editor.file_time_constant = time_constant;
+        editor.file_time_constant_rate_hz = editor.sample_rate;
+    }
+    return true;
 }
 
 bool build_play_file(uint32_t start, uint32_t end, int buffer_number) {
     HeapBlock block = take_block(stream_block + 10);
-    const uint8_t time_constant = time_constant_from_rate(editor.sample_rate);
+    const uint8_t time_constant = current_time_constant();
     std::FILE* source = nullptr;
     if (buffer_number == 0) {
         source = std::fopen(work_area_file, "rb");

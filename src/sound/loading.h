@@ -3,13 +3,25 @@
 // buffer to a play file.
 
 #include <cstdint>
+#include <cstdio>
 
-// The loading flow on editor.file_path: measure, free-space test, check,
-// growth limit, load. Sets message_code 2, 4, 3 or 5 on a refusal and
-// returns false; true when the file has become the work area. With
-// load_format 1 the file is read as a ".sam" file (sam_format.h): the same
-// free-space test and growth limit, message 4 when it cannot be opened.
+// The loading flow on editor.file_path, under progress text 122: measure,
+// free-space test, check, growth limit, load. Sets message_code 9 (the file
+// cannot be read), 2, 4, 3 or 5 on a refusal and returns false; true when
+// the file has become the work area. The free-space test sees the length at
+// most as long as the largest work area, so that a longer file meets the
+// growth limit (5). With load_format 1 the file is read as a ".sam" file
+// (sam_format.h): the same measure, free-space test and growth limit.
 bool run_loading_flow();
+// The time constant of the current sample_rate, for everything written or
+// played at it: the loaded voice file's own while sample_rate is the rate it
+// gave, else the time constant of sample_rate.
+uint8_t current_time_constant();
+// Packing and a ".sam" load give a rate of their own.
+void forget_file_time_constant();
+// A load whose source failed to read: the new header and work area are
+// closed and removed, "kopf.tmp" and "daten.tmp" stay, message_code 9.
+void discard_loaded_files(std::FILE* header, std::FILE* work_area);
 // Turn the file at editor.file_path into "kopf.tmp" and "daten.tmp". Both
 // are written beside the old ones and take their places only when complete:
 // when the disk fills, the old work area, header and rate stay, and the

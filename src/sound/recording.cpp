@@ -1,5 +1,6 @@
 #include "sound/recording.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "platform/heap.h"
 #include "platform/pointer.h"
 #include "platform/process.h"
+#include "sound/loading.h"
 #include "sound/playback.h"
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
@@ -27,16 +29,17 @@ constexpr int32_t highest_record_rate_hz = 13000;
 void copy_recording_to_buffer(uint8_t* block) {
     std::FILE* source = std::fopen(recording_file, "rb");
     if (source == nullptr) return;
+    VoiceReader reader = start_voice_reader(source, 0, block, copy_block);
     VoiceHeader header;
-    if (std::fread(header.bytes, 1, voice_header_size, source) != voice_header_size) {
+    if (read_voice_bytes(reader, header.bytes, voice_header_size) != voice_header_size) {
         std::fclose(source);
         return;
     }
     std::FILE* target = std::fopen(buffer_file_name(editor.record_buffer).c_str(), "wb");
     if (target != nullptr) {
         VoiceBlock voice_block;
-        while (read_voice_block(source, voice_block) && (voice_block.type == 1 || voice_block.type == 2)) {
-            copy_bytes(source, target, voice_block.data_length, block, copy_block);
+        while (read_voice_block(reader, voice_block) && (voice_block.type == 1 || voice_block.type == 2)) {
+            copy_voice_bytes(reader, target, voice_block.data_length);
         }
         // A recording the disk had no room for leaves no buffer behind.
         if (!finish_written_file(target)) delete_file(buffer_file_name(editor.record_buffer));
@@ -73,7 +76,12 @@ void record_to_file(const char* name) {
     std::FILE* file = std::fopen(name, "wb");
     if (file != nullptr) {
         driver_speaker(0);
-        const int32_t rate_hz = editor.sample_rate > highest_record_rate_hz ? highest_record_rate_hz : editor.sample_rate;
+        // The card records at the rate the buffer is played at later: the
+        // true rate of the current time constant, at most 13000 Hz.
+        const int32_t rate_hz =
+            editor.sample_rate > highest_record_rate_hz
+                ? highest_record_rate_hz
+                : std::min(true_rate_from_time_constant(current_time_constant()), highest_record_rate_hz);
         if (driver_input(file, rate_hz) == 0) {
             editor.recording_active = 1;
             wait_while_sounding();

@@ -7,6 +7,7 @@
 #include "app/editor_state.h"
 #include "platform/disk.h"
 #include "platform/heap.h"
+#include "sound/loading.h"
 #include "sound/sam_format.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
@@ -111,7 +112,7 @@ bool write_work_area_voice(std::FILE* target, uint8_t* block) {
         opened = std::fread(loaded_header.bytes, 1, voice_header_size, header) == voice_header_size;
         write_voice_header(target, loaded_header);
         std::fseek(data, work_area_data_offset, SEEK_SET);
-        write_sound_blocks(data, target, editor.sample_count, time_constant_from_rate(editor.sample_rate), block);
+        write_sound_blocks(data, target, editor.sample_count, current_time_constant(), block);
     }
     if (header != nullptr) std::fclose(header);
     if (data != nullptr) std::fclose(data);
@@ -213,7 +214,7 @@ void save_buffer_file() {
         std::FILE* buffer = std::fopen(buffer_name.c_str(), "rb");
         if (buffer == nullptr) return false;
         write_voice_header(file, standard_voice_header());
-        write_sound_blocks(buffer, file, samples, time_constant_from_rate(editor.sample_rate), block);
+        write_sound_blocks(buffer, file, samples, current_time_constant(), block);
         std::fclose(buffer);
         return true;
     });

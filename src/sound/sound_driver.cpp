@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/audio_device.h"
+#include "sound/scratch_store.h"
 #include "sound/voice_format.h"
 
 namespace {
@@ -37,6 +38,7 @@ int output_device = default_output_device;
 SampleRing ring;
 // Only the worker uses these while it runs.
 std::array<uint8_t, file_chunk> chunk{};
+std::array<uint8_t, stream_block> walk_buffer{};
 std::array<uint8_t, play_block> record_block{};
 
 // Never destroyed: a joinable thread destroyed when the program ends would
@@ -67,7 +69,7 @@ bool stopping() { return stop_asked.load(); }
 // Output: the device is opened at a block's rate when the first sample of
 // that rate is due, and drained and reopened when the rate changes.
 struct Output {
-    std::FILE* file = nullptr;
+    VoiceReader reader;
     int32_t device_rate_hz = 0;  // 0 while no device is open
     bool resumed = false;
 };
@@ -123,10 +125,10 @@ bool play_samples(Output& out, uint32_t count, int32_t rate_hz) {
     if (!use_rate(out, rate_hz)) return false;
     while (count > 0) {
         const std::size_t wanted = std::min<std::size_t>(count, chunk.size());
-        const std::size_t got = std::fread(chunk.data(), 1, wanted, out.file);
+        const std::size_t got = read_voice_bytes(out.reader, chunk.data(), wanted);
         if (!put(out, chunk.data(), got)) return false;
         if (got < wanted) {
-            if (std::ferror(out.file) != 0) fail(read_failed);
+            if (out.reader.read_failed) fail(read_failed);
             return !stopping();
         }
         count -= static_cast<uint32_t>(got);
@@ -151,47 +153,45 @@ bool play_silence(Output& out, uint64_t count, int32_t rate_hz) {
     return true;
 }
 
-void skip_body(std::FILE* file, uint32_t bytes) { std::fseek(file, static_cast<long>(bytes), SEEK_CUR); }
-
 void walk_blocks(Output& out) {
     VoiceBlock block;
     // Continuation blocks play at the rate of the last sound-data block;
     // before the first one they have none and are passed over.
     int32_t sound_rate_hz = 0;
-    while (!stopping() && read_voice_block(out.file, block)) {
+    while (!stopping() && read_voice_block(out.reader, block)) {
         bool going = true;
         switch (block.type) {
         case 1:
-            sound_rate_hz = rate_from_time_constant(block.time_constant);
+            sound_rate_hz = true_rate_from_time_constant(block.time_constant);
             // Packed data is nothing this driver can turn into sound.
             if (block.pack != 0) {
-                skip_body(out.file, block.data_length);
+                skip_voice_bytes(out.reader, block.data_length);
             } else {
                 going = play_samples(out, block.data_length, sound_rate_hz);
             }
             break;
         case 2:
             if (sound_rate_hz == 0) {
-                skip_body(out.file, block.data_length);
+                skip_voice_bytes(out.reader, block.data_length);
             } else {
                 going = play_samples(out, block.data_length, sound_rate_hz);
             }
             break;
         case 3:
-            skip_body(out.file, block.data_length);
-            going = play_silence(out, uint64_t{block.period} + 1, rate_from_time_constant(block.time_constant));
+            skip_voice_bytes(out.reader, block.data_length);
+            going = play_silence(out, uint64_t{block.period} + 1, true_rate_from_time_constant(block.time_constant));
             break;
         default:
-            skip_body(out.file, block.data_length);
+            skip_voice_bytes(out.reader, block.data_length);
             break;
         }
         if (!going) break;
     }
 }
 
-void output_worker(std::FILE* file) {
+void output_worker(std::FILE* file, uint64_t first_block) {
     Output out;
-    out.file = file;
+    out.reader = start_voice_reader(file, first_block, walk_buffer.data(), walk_buffer.size());
     walk_blocks(out);
     if (!stopping() && drain(out)) {
         // Closing lets the device play what it still holds.
@@ -273,9 +273,8 @@ int driver_output(std::FILE* voice_file) {
     VoiceHeader header;
     if (std::fread(header.bytes, 1, voice_header_size, voice_file) != voice_header_size) return not_playable;
     if (!check_word_matches(header)) return not_playable;
-    std::fseek(voice_file, first_block_offset(header), SEEK_SET);
     status.store(1);
-    worker() = std::thread(output_worker, voice_file);
+    worker() = std::thread(output_worker, voice_file, uint64_t{first_block_offset(header)});
     return 0;
 }
 

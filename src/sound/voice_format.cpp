@@ -1,8 +1,10 @@
 #include "sound/voice_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/disk.h"
+#include "platform/heap.h"
 #include "sound/scratch_store.h"
 
 namespace {
@@ -12,99 +14,185 @@ constexpr std::size_t signature_size = sizeof signature - 1;
 constexpr uint8_t sound_data_type = 1;
 constexpr uint8_t highest_block_type = 7;
 
+constexpr uint8_t text_type = 5;
+
+uint64_t position_of(const VoiceReader& reader) { return reader.buffer_start + reader.at; }
+
+// Refill the buffer from the reader's position; false at the end of the file
+// or on a read error.
+bool refill(VoiceReader& reader) {
+    reader.buffer_start = position_of(reader);
+    reader.at = 0;
+    reader.held = 0;
+    if (reader.buffer_start >= reader.file_size) return false;
+    if (fseeko(reader.file, static_cast<off_t>(reader.buffer_start), SEEK_SET) != 0) {
+        reader.read_failed = true;
+        return false;
+    }
+    reader.held = std::fread(reader.buffer, 1, reader.capacity, reader.file);
+    if (reader.held == 0 && std::ferror(reader.file) != 0) reader.read_failed = true;
+    return reader.held > 0;
+}
+
+int next_byte(VoiceReader& reader) {
+    if (reader.at == reader.held && !refill(reader)) return EOF;
+    return reader.buffer[reader.at++];
+}
+
 // Reads count bytes, low byte first; false when the file ends before them.
-bool read_number(std::FILE* file, int count, uint32_t& value) {
+bool read_number(VoiceReader& reader, int count, uint32_t& value) {
     value = 0;
     for (int i = 0; i < count; ++i) {
-        const int byte = std::fgetc(file);
+        const int byte = next_byte(reader);
         if (byte == EOF) return false;
         value |= static_cast<uint32_t>(byte) << (8 * i);
     }
     return true;
 }
 
-// Bytes from the file's position to its end.
-uint64_t bytes_left(std::FILE* file) {
-    const long here = std::ftell(file);
-    const int64_t end = open_file_length(file);
-    return here >= 0 && end > here ? static_cast<uint64_t>(end - here) : 0;
-}
-
 void write_byte(std::FILE* target, uint32_t value) { std::fputc(static_cast<int>(value & 0xFF), target); }
 
 }  // namespace
 
-bool read_voice_block(std::FILE* file, VoiceBlock& block) {
+VoiceReader start_voice_reader(std::FILE* file, uint64_t position, uint8_t* buffer, std::size_t capacity) {
+    VoiceReader reader;
+    reader.file = file;
+    reader.buffer = buffer;
+    reader.capacity = capacity;
+    reader.buffer_start = position;
+    const int64_t size = open_file_length(file);
+    reader.file_size = size < 0 ? 0 : static_cast<uint64_t>(size);
+    reader.read_failed = size < 0;
+    return reader;
+}
+
+bool read_voice_block(VoiceReader& reader, VoiceBlock& block) {
     block = VoiceBlock{};
-    const int type = std::fgetc(file);
+    const int type = next_byte(reader);
     if (type == EOF || type == 0 || type > highest_block_type) return false;
     block.type = static_cast<uint8_t>(type);
-    if (!read_number(file, 3, block.length)) return false;
+    if (!read_number(reader, 3, block.length)) return false;
 
     uint32_t fixed_size = 0;
     uint32_t value = 0;
     switch (block.type) {
     case 1:
         fixed_size = 2;
-        if (!read_number(file, 1, value)) return false;
+        if (!read_number(reader, 1, value)) return false;
         block.time_constant = static_cast<uint8_t>(value);
-        if (!read_number(file, 1, value)) return false;
+        if (!read_number(reader, 1, value)) return false;
         block.pack = static_cast<uint8_t>(value);
         break;
     case 3:
         fixed_size = 3;
-        if (!read_number(file, 2, value)) return false;
+        if (!read_number(reader, 2, value)) return false;
         block.period = static_cast<uint16_t>(value);
-        if (!read_number(file, 1, value)) return false;
+        if (!read_number(reader, 1, value)) return false;
         block.time_constant = static_cast<uint8_t>(value);
         break;
     case 4:
     case 6:
         // marker number or repeat count: read past, not used
         fixed_size = 2;
-        if (!read_number(file, 2, value)) return false;
+        if (!read_number(reader, 2, value)) return false;
         break;
     default:
         break;
     }
     const uint64_t rest = block.length > fixed_size ? block.length - fixed_size : 0;
     // A length that reaches past the end of the file gives only what is there.
-    const uint64_t left = bytes_left(file);
+    const uint64_t here = position_of(reader);
+    const uint64_t left = reader.file_size > here ? reader.file_size - here : 0;
     block.data_length = static_cast<uint32_t>(rest < left ? rest : left);
     return true;
 }
 
-VoiceCheckResult check_voice_file(const std::string& path) {
+std::size_t read_voice_bytes(VoiceReader& reader, uint8_t* target, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        if (reader.at == reader.held && !refill(reader)) break;
+        const std::size_t n = std::min(count - done, reader.held - reader.at);
+        std::memcpy(target + done, reader.buffer + reader.at, n);
+        reader.at += n;
+        done += n;
+    }
+    return done;
+}
+
+void skip_voice_bytes(VoiceReader& reader, uint64_t count) {
+    if (count <= reader.held - reader.at) {
+        reader.at += static_cast<std::size_t>(count);
+        return;
+    }
+    // Past the buffer: the next read starts there.
+    reader.buffer_start = position_of(reader) + count;
+    reader.at = 0;
+    reader.held = 0;
+}
+
+void copy_voice_bytes(VoiceReader& reader, std::FILE* target, uint64_t count) {
+    while (count > 0) {
+        if (reader.at == reader.held && !refill(reader)) return;
+        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(count, reader.held - reader.at));
+        std::fwrite(reader.buffer + reader.at, 1, n, target);
+        reader.at += n;
+        count -= n;
+    }
+}
+
+bool body_is_sound(const VoiceBlock& block) { return block.type != text_type; }
+
+VoiceSurvey survey_voice_file(const std::string& path, WalkHook now_and_then) {
+    VoiceSurvey survey;
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return VoiceCheckResult::not_voice_file;
-    VoiceCheckResult result = VoiceCheckResult::not_voice_file;
+    if (file == nullptr) {
+        survey.result = VoiceCheckResult::unreadable;
+        return survey;
+    }
+    HeapBlock buffer = take_block(stream_block);
+    VoiceReader reader = start_voice_reader(file, 0, buffer.get(), stream_block);
     char start[voice_header_size] = {};
-    const std::size_t got = std::fread(start, 1, voice_header_size, file);
+    const std::size_t got = read_voice_bytes(reader, reinterpret_cast<uint8_t*>(start), voice_header_size);
+    bool packed = false;
     if (got >= signature_size && std::memcmp(start, signature, signature_size) == 0) {
         // A file without a plain sound-data block (only the newer block types,
         // for instance) would give a work area without its block header and
         // without a rate: it is refused like a file of another kind.
-        std::fseek(file, static_cast<long>(voice_header_size), SEEK_SET);
+        skip_voice_bytes(reader, voice_header_size - got);
         VoiceBlock block;
-        while (read_voice_block(file, block)) {
+        uint32_t since_hook = 0;
+        while (!packed && read_voice_block(reader, block)) {
             if (block.type == sound_data_type) {
-                if (block.pack != 0) {
-                    result = VoiceCheckResult::packed;
-                    break;
-                }
-                result = VoiceCheckResult::ok;
+                packed = block.pack != 0;
+                if (!survey.sound_block_seen) survey.time_constant = block.time_constant;
+                survey.sound_block_seen = true;
             }
-            std::fseek(file, static_cast<long>(block.data_length), SEEK_CUR);
+            if (body_is_sound(block)) survey.samples += block.data_length;
+            skip_voice_bytes(reader, block.data_length);
+            if (now_and_then != nullptr && ++since_hook == blocks_between_hooks) {
+                since_hook = 0;
+                now_and_then();
+            }
         }
     }
+    if (reader.read_failed) {
+        survey.result = VoiceCheckResult::unreadable;
+    } else if (packed) {
+        survey.result = VoiceCheckResult::packed;
+    } else if (survey.sound_block_seen) {
+        survey.result = VoiceCheckResult::ok;
+    }
     std::fclose(file);
-    return result;
+    return survey;
 }
 
+VoiceCheckResult check_voice_file(const std::string& path) { return survey_voice_file(path).result; }
+
 int32_t rate_from_time_constant(uint8_t time_constant) {
-    const int32_t rate_hz = 1000000 / (256 - int32_t{time_constant});
-    return (rate_hz + 50) / 100 * 100;
+    return (true_rate_from_time_constant(time_constant) + 50) / 100 * 100;
 }
+
+int32_t true_rate_from_time_constant(uint8_t time_constant) { return 1000000 / (256 - int32_t{time_constant}); }
 
 uint8_t time_constant_from_rate(int32_t rate_hz) {
     return static_cast<uint8_t>((256 - 1000000 / rate_hz) & 0xFF);

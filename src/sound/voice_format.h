@@ -2,6 +2,7 @@
 // The Creative Voice File format as the editor reads and writes it. Every
 // byte of the layout is written here and nowhere else.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -13,7 +14,7 @@ struct VoiceHeader {
     uint8_t bytes[voice_header_size] = {};
 };
 
-enum class VoiceCheckResult { ok, not_voice_file, packed };
+enum class VoiceCheckResult { ok, not_voice_file, packed, unreadable };
 
 // One block as the walk reads it: its type, its length field, its fixed body
 // fields, and the size of the rest of its body.
@@ -26,18 +27,58 @@ struct VoiceBlock {
     uint32_t data_length = 0;   // rest of the body after the fixed fields
 };
 
-// Read the next block's type, length and fixed fields, leaving the file at
+// A voice file read from a position on through a buffer of the caller's:
+// the walk takes block headers from memory, so a file of many small blocks
+// costs one read a buffer, not one a block. The file's length is taken once,
+// when the reader starts; the walk never reads past it.
+struct VoiceReader {
+    std::FILE* file = nullptr;
+    uint8_t* buffer = nullptr;
+    std::size_t capacity = 0;
+    std::size_t at = 0;         // next byte in the buffer
+    std::size_t held = 0;       // bytes in the buffer
+    uint64_t buffer_start = 0;  // file offset of buffer[0]
+    uint64_t file_size = 0;
+    bool read_failed = false;   // a read error, not the end of the file
+};
+
+VoiceReader start_voice_reader(std::FILE* file, uint64_t position, uint8_t* buffer, std::size_t capacity);
+// Read the next block's type, length and fixed fields, leaving the reader at
 // the rest of its body. False where the walk ends: the terminator, a type
 // above 7, or the end of the file, also inside a block's length or fixed
 // fields. A body cut short by the end of the file gets the data_length the
 // file still holds, so a walk never reads past the end.
-bool read_voice_block(std::FILE* file, VoiceBlock& block);
+bool read_voice_block(VoiceReader& reader, VoiceBlock& block);
+// Up to count bytes into target; how many there were.
+std::size_t read_voice_bytes(VoiceReader& reader, uint8_t* target, std::size_t count);
+void skip_voice_bytes(VoiceReader& reader, uint64_t count);
+// count bytes (fewer where the file ends) to the target's position.
+void copy_voice_bytes(VoiceReader& reader, std::FILE* target, uint64_t count);
+// The bodies a load takes as samples: every block's but a text block's.
+bool body_is_sound(const VoiceBlock& block);
 
+// What one walk learns of a voice file: the check's answer, and what a load
+// takes from it.
+struct VoiceSurvey {
+    VoiceCheckResult result = VoiceCheckResult::not_voice_file;
+    bool sound_block_seen = false;
+    uint8_t time_constant = 0;  // of the first sound-data block
+    uint64_t samples = 0;
+};
+// A long walk calls this once every blocks_between_hooks blocks, so that the
+// window goes on answering.
+using WalkHook = void (*)();
+inline constexpr uint32_t blocks_between_hooks = 4096;
+VoiceSurvey survey_voice_file(const std::string& path, WalkHook now_and_then = nullptr);
 // ok only for a file with the signature, at least one plain sound-data block
-// and no packed one.
+// and no packed one; unreadable when the file cannot be opened or a read
+// fails.
 VoiceCheckResult check_voice_file(const std::string& path);
 
+// The editor's rate of a time constant, rounded to 100 Hz.
 int32_t rate_from_time_constant(uint8_t time_constant);
+// The rate the card plays a time constant at: 1000000 / (256 - tc), unrounded.
+int32_t true_rate_from_time_constant(uint8_t time_constant);
 uint8_t time_constant_from_rate(int32_t rate_hz);
 
 // Where the header says the first block starts.

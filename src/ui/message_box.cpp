@@ -31,6 +31,7 @@ constexpr MessageText message_texts[] = {
     {message_too_long, "Sample would be too long !", 216, "Sample würde zu lang !", 232},
     {6, "Packen not more possible !", 216, "Packen nicht mehr möglich !", 216},
     {message_save_failed, "File could not be saved !", 220, "File nicht gespeichert !", 224},
+    {message_unreadable, "File could not be read !", 224, "File nicht lesbar !", 244},
 };
 
 constexpr int message_text_y = 113;
@@ -75,6 +76,7 @@ constexpr ProgressText progress_texts[] = {
     {119, "Daten werden mit Puffer %03d gemixt.", Placeholder::mix_buffer},
     {120, "File: %s wird gespeichert.", Placeholder::file_name},
     {121, "Daten werden zum Hören vorbereitet.", Placeholder::none},
+    {122, "File: %s wird geladen.", Placeholder::file_name},
 };
 
 int placeholder_number(Placeholder placeholder) {

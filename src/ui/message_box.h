@@ -1,5 +1,5 @@
 #pragma once
-// Message boxes (codes 1 to 7) and progress texts (codes 100 to 121), both
+// Message boxes (codes 1 to 9) and progress texts (codes 100 to 122), both
 // driven by editor.message_code and both setting it back to 0.
 
 #include <string>
@@ -8,6 +8,8 @@
 inline constexpr int message_too_long = 5;
 // Code 7: a file could not be written completely; the old file is kept.
 inline constexpr int message_save_failed = 7;
+// Code 9: the chosen file could not be read; nothing was loaded.
+inline constexpr int message_unreadable = 9;
 
 void show_message_box();
 // Leaves the pointer hidden until clear_progress.

@@ -6,11 +6,13 @@
 #include "app/editor_state.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
+#include "platform/audio_device.h"
 #include "edit/edit_frame.h"
 #include "platform/disk.h"
 #include "platform/graphics.h"
 #include "platform/process.h"
 #include "platform/quit.h"
+#include "sound/loading.h"
 #include "sound/sound_driver.h"
 #include "sound/voice_format.h"
 #include "support/app_session.h"
@@ -19,6 +21,7 @@
 #include "support/scratch_dir.h"
 #include "support/screen_compare.h"
 #include "support/work_area.h"
+#include "ui/wave_view.h"
 
 namespace {
 
@@ -109,6 +112,42 @@ TEST_F(CommandsTest, PlayingTheWorkAreaWritesTheRateAndPlaysEverySampleEvenOnAFu
     EXPECT_EQ(file[30], time_constant_from_rate(8000));
     EXPECT_EQ(work_area_samples(), samples);
     EXPECT_TRUE(played_exactly(read_file_bytes(out_path), samples));
+}
+
+// The card plays a loaded file at its own time constant's true rate, also
+// after the rate was stepped away and back; a rate of the user's or of
+// packing plays at the time constant of the rate shown.
+TEST_F(CommandsTest, PlaybackKeepsTheLoadedFilesTimeConstantUntilTheRateIsChanged) {
+    const std::vector<uint8_t> samples = ramp(3000);
+    enter_main_screen(ramp(10), 131);
+    write_file_bytes("lied.voc", voice_file_bytes(samples, 165));
+    editor.file_path = "lied.voc";
+    ASSERT_TRUE(run_loading_flow());
+    show_whole_sample();
+    const std::vector<PointerPoll> rate_up = click(592, 397);
+    const std::vector<PointerPoll> rate_down = click(592, 412);
+    const std::vector<PointerPoll> pack = click(540, 375);
+    const struct {
+        const char* what;
+        std::vector<PointerPoll> before;
+        int32_t sample_rate;
+        uint8_t time_constant;
+        int32_t device_rate_hz;
+    } cases[] = {
+        {"as loaded", {}, 11000, 165, 10989},
+        {"stepped up", rate_up, 11100, 166, 11111},
+        {"stepped back down", rate_down, 11000, 165, 10989},
+        {"packed", pack, 7300, 120, 7352},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PointerPoll> polls = c.before;
+        polls = polls + click(112, 457);  // the play toggle: the whole sample
+        EXPECT_FALSE(run_main_loop(script({polls, play_click, while_playing()})));
+        EXPECT_EQ(editor.sample_rate, c.sample_rate);
+        EXPECT_EQ(read_file_bytes("daten.tmp")[30], c.time_constant);
+        EXPECT_EQ(audio_last_output_rate_hz(), c.device_rate_hz);
+    }
 }
 
 TEST_F(CommandsTest, PlayingThePartPlaysExactlyM1ToM2AndKeepsTheView) {

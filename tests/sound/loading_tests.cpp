@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -114,20 +115,47 @@ TEST_F(LoadingTest, BytesAheadOfTheFirstSoundBlockFollowItsHeader) {
               expected_work_area(standard_header_bytes(), 131, concat({Bytes(3, 9), ramp(4)})));
 }
 
+// The rounded rate alone would give 166 for 165 and 234 for 233: a play
+// file keeps the loaded file's own time constant, so its pitch.
 TEST_F(LoadingTest, RatesOfLoadedFilesAndTheTimeConstantOfTheNextPlayFile) {
     const struct {
         uint8_t time_constant;
         int32_t rate_hz;
-        uint8_t play_time_constant;
-    } cases[] = {{165, 11000, 166}, {131, 8000, 131}, {233, 43500, 234}, {0, 3900, 0}};
+    } cases[] = {{165, 11000}, {131, 8000}, {233, 43500}, {0, 3900}, {166, 11100}};
     for (const auto& c : cases) {
         write_file_bytes("rate.voc", voice_file({sound_block(c.time_constant, ramp(10))}));
         ASSERT_TRUE(load("rate.voc"));
         EXPECT_EQ(editor.sample_rate, c.rate_hz);
         EXPECT_EQ(read_file_bytes("daten.tmp")[30], c.time_constant) << "the file's own time constant stays";
+        EXPECT_EQ(current_time_constant(), c.time_constant);
         build_play_file(0, 10, 0);
-        EXPECT_EQ(read_file_bytes("14041212.tmp")[30], c.play_time_constant) << int{c.time_constant};
+        EXPECT_EQ(read_file_bytes("14041212.tmp")[30], c.time_constant) << int{c.time_constant};
     }
+}
+
+// The rate stepper moves sample_rate in steps of 100 and 1000 Hz.
+TEST_F(LoadingTest, ARateSetAwayFromTheFilesGivesItsOwnTimeConstantAndBackTheFiles) {
+    write_file_bytes("rate.voc", voice_file({sound_block(165, ramp(10))}));
+    ASSERT_TRUE(load("rate.voc"));
+    const struct {
+        int32_t rate_hz;
+        uint8_t time_constant;
+    } steps[] = {{11100, 166}, {12000, 173}, {11000, 165}, {10900, 165}, {11000, 165}};
+    for (const auto& step : steps) {
+        editor.sample_rate = step.rate_hz;
+        EXPECT_EQ(current_time_constant(), step.time_constant) << step.rate_hz;
+    }
+    // A load that is refused keeps the loaded file's constant.
+    editor.message_code = 0;
+    EXPECT_FALSE(load("missing.voc"));
+    EXPECT_EQ(current_time_constant(), 165);
+    // A ".sam" file has none of its own: the rate's applies, also at 11000.
+    write_file_bytes("roh.sam", Bytes(20, 3));
+    editor.load_format = 1;
+    ASSERT_TRUE(load("roh.sam"));
+    EXPECT_EQ(editor.sample_rate, 11000);
+    EXPECT_EQ(current_time_constant(), 166);
+    EXPECT_EQ(read_file_bytes("daten.tmp")[30], 166);
 }
 
 // Loads the file and compares the work area with what sox reads from it.
@@ -196,6 +224,24 @@ void write_long_voice_file(const std::string& path, uint32_t samples) {
     std::fclose(file);
 }
 
+// 5 GB of sound blocks, each as long as a block can be, all but their
+// headers a hole.
+void write_five_gigabyte_voice_file(const std::string& path) {
+    constexpr uint32_t block_length = 0xFFFFFF;
+    constexpr int blocks = 300;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const Bytes header = standard_header_bytes();
+    std::fwrite(header.data(), 1, header.size(), file);
+    for (int i = 0; i < blocks; ++i) {
+        const Bytes start = i == 0 ? Bytes{1, 0xFF, 0xFF, 0xFF, 131, 0} : Bytes{2, 0xFF, 0xFF, 0xFF};
+        std::fwrite(start.data(), 1, start.size(), file);
+        fseeko(file, static_cast<off_t>(block_length - (start.size() - 4)), SEEK_CUR);
+    }
+    std::fputc(0, file);
+    std::fclose(file);
+    ASSERT_GT(file_length(path), int64_t{5} * 1000 * 1000 * 1000);
+}
+
 struct Refusal {
     const char* what;
     std::string path;
@@ -212,15 +258,19 @@ TEST_F(LoadingTest, EveryRefusalLeavesTheWorkAreaAsItWas) {
     const Bytes space_file = voice_file({sound_block(131, ramp(500))});
     write_file_bytes("space.voc", space_file);
     write_long_voice_file("long.voc", max_work_area_samples + 1);
+    write_five_gigabyte_voice_file("5gb.voc");
+    ASSERT_TRUE(std::filesystem::create_directory("ordner.voc"));
 
     std::vector<Refusal> refusals = {
         {"too little space", "space.voc", 2},
         {"signature", "signature.voc", 4},
         {"not a voice file at all", "text.txt", 4},
-        {"no such file", "missing.voc", 4},
+        {"no such file", "missing.voc", 9},
+        {"a directory: opens, but cannot be read", "ordner.voc", 9},
         {"packed", "packed.voc", 3},
         {"newer format", "newer.voc", 4},
         {"longer than a work area", "long.voc", 5},
+        {"longer than the free-space number reaches (5 GB, sparse)", "5gb.voc", 5},
     };
     if (ffmpeg_write_default_voice("ffmpeg_default.voc", 11025, 0.3)) {
         refusals.push_back({"ffmpeg's default output", "ffmpeg_default.voc", 4});

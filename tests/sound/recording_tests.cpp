@@ -13,6 +13,7 @@
 #include "platform/pointer.h"
 #include "platform/process.h"
 #include "platform/quit.h"
+#include "sound/loading.h"
 #include "sound/playback.h"
 #include "sound/recording.h"
 #include "sound/scratch_store.h"
@@ -165,6 +166,23 @@ TEST_F(RecordingTest, RateAndTimeLimitFollowTheWorkAreaRate) {
         EXPECT_LE(record_seconds_left, c.seconds);
         EXPECT_GE(record_seconds_left, c.seconds - 4);
     }
+}
+
+// A buffer recorded beside a loaded file plays at that file's time constant:
+// the card records at its true rate.
+TEST_F(RecordingTest, ALoadedFilesTimeConstantSetsTheRecordingRate) {
+    write_file_bytes(in_path, heard_sound(100));
+    write_file_bytes("lied.voc", voice_file_bytes(ramp(100), 165));
+    editor.file_path = "lied.voc";
+    ASSERT_TRUE(run_loading_flow());
+    ASSERT_EQ(editor.sample_rate, 11000);
+    use_scripted_pointer(polls(3, 0) + polls(1, 2) + polls(100, 0));
+    record_to_file("rec.voc");
+    EXPECT_EQ(audio_last_capture_rate_hz(), 10989);
+    RecordedVoice recorded;
+    ASSERT_TRUE(parse_recording(read_file_bytes("rec.voc"), recorded));
+    ASSERT_FALSE(recorded.time_constants.empty());
+    for (uint8_t tc : recorded.time_constants) EXPECT_EQ(tc, 165);
 }
 
 TEST_F(RecordingTest, DriverErrorIsReportedOnTheConsole) {

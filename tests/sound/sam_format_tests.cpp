@@ -109,8 +109,8 @@ TEST_F(SamFormatTest, RefusalsWriteNothing) {
     };
     const Case cases[] = {
         {"neu.sam", 1000, 2},    // free must exceed the length
-        {"fehlt.sam", 1u << 30, 4},
-        {"ordner.sam", 1u << 30, 4},
+        {"fehlt.sam", 1u << 30, 9},   // cannot be read
+        {"ordner.sam", 1u << 30, 9},
         {"riesig.sam", 0xFFFFFFFF, 5},
     };
     for (const Case& c : cases) {

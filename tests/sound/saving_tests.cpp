@@ -86,7 +86,7 @@ Bytes samples_of_length(std::size_t count) {
 
 TEST_F(SavingTest, VoiceRoundTripThroughLoadEditSaveLoad) {
     // Three blocks: two full, one short. The file's own time constant 165
-    // gives 11000 Hz, written back as 166.
+    // gives 11000 Hz and is written back as it was.
     const Bytes original = samples_of_length(2 * full_block + 1000);
     write_file_bytes("lied.voc", concat({foreign_header(), sound_block(165, original), {0}}));
     ASSERT_TRUE(load("lied.voc"));
@@ -97,12 +97,48 @@ TEST_F(SavingTest, VoiceRoundTripThroughLoadEditSaveLoad) {
 
     save_work_area_file();
     EXPECT_EQ(editor.message_code, 0);
-    EXPECT_EQ(read_file_bytes("lied.voc"), expected_voice_file(foreign_header(), 166, edited));
+    EXPECT_EQ(read_file_bytes("lied.voc"), expected_voice_file(foreign_header(), 165, edited));
     EXPECT_TRUE(leftovers(dir).empty()) << leftovers(dir).front();
 
     ASSERT_TRUE(load("lied.voc"));
     EXPECT_EQ(work_area_samples(), edited);
-    EXPECT_EQ(editor.sample_rate, 11100) << "time constant 166 reads back as 11111 Hz, rounded";
+    EXPECT_EQ(editor.sample_rate, 11000);
+    EXPECT_EQ(read_file_bytes("daten.tmp")[30], 165);
+}
+
+// A load and a save with no edit in between give back the file sox wrote:
+// its header, every sample and its time constant, in the editor's blocks.
+TEST_F(SavingTest, SoxFilesSavedUneditedKeepEverySampleAndTheirTimeConstant) {
+    if (!have_program("sox")) GTEST_SKIP() << "sox is not installed";
+    const struct {
+        int rate_hz;
+        uint8_t time_constant;  // as sox writes it
+    } cases[] = {{8000, 131}, {11025, 165}, {22050, 211}, {44100, 233}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate_hz);
+        const std::string name = "sox" + std::to_string(c.rate_hz) + ".voc";
+        ASSERT_TRUE(sox_write_voice(name, c.rate_hz, 1.0));
+        const Bytes written = read_file_bytes(name);
+        ASSERT_EQ(written[26], 1) << "one sound-data block";
+        ASSERT_EQ(written[30], c.time_constant);
+        std::vector<uint8_t> samples;
+        ASSERT_TRUE(sox_read_samples(name, samples));
+        ASSERT_EQ(samples.size(), static_cast<std::size_t>(c.rate_hz));
+
+        ASSERT_TRUE(load(name));
+        save_work_area_file();
+        ASSERT_EQ(editor.message_code, 0);
+        const Bytes header(written.begin(), written.begin() + 26);
+        EXPECT_EQ(read_file_bytes(name), expected_voice_file(header, c.time_constant, samples));
+        std::vector<uint8_t> read_back;
+        ASSERT_TRUE(sox_read_samples(name, read_back));
+        EXPECT_EQ(read_back, samples);
+        // A buffer saved beside it plays at the same rate.
+        make_buffer(7, ramp(5));
+        editor.save_buffer = 7;
+        save_buffer_file();
+        EXPECT_EQ(read_file_bytes("PUFF_007.VOC")[30], c.time_constant);
+    }
 }
 
 TEST_F(SavingTest, SoxAndFfmpegReadASavedFileAsTheWorkArea) {

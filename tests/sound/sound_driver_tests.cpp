@@ -59,13 +59,16 @@ TEST_F(SoundDriverTest, PlaysEveryBlockKindExactly) {
     const Bytes long_run = samples_from(3, 150000);  // more than the driver's ring holds
     const Bytes quiet(101, 127);
     const PlayCase cases[] = {
-        {"one block", voice_file({sound_block(165, a)}), a, 11000},
+        // The device runs at the time constant's true rate, 1000000 / (256 - tc),
+        // not at the rounded rate the editor shows.
+        {"one block", voice_file({sound_block(165, a)}), a, 10989},
         {"several blocks", voice_file({sound_block(131, a), sound_block(131, b), sound_block(131, c)}),
          concat({a, b, c}), 8000},
         {"continuation blocks", voice_file({sound_block(166, a), continuation_block(b), continuation_block(c)}),
-         concat({a, b, c}), 11100},
+         concat({a, b, c}), 11111},
         {"silence block", voice_file({sound_block(165, a), silence_block(100, 165), sound_block(165, c)}),
-         concat({a, quiet, c}), 11000},
+         concat({a, quiet, c}), 10989},
+        {"44100 Hz as sox writes it", voice_file({sound_block(233, a)}), a, 43478},
         {"text, marker and repeat blocks add nothing",
          voice_file({text_block("hallo"), sound_block(131, a), marker_block(3), repeat_start_block(2),
                      continuation_block(c), repeat_end_block()}),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,18 +53,20 @@ TEST(VoiceHeaders, StandardHeaderAndSoundBlockHeaderBytes) {
     EXPECT_EQ(check, uint16_t(~version + 0x1234));
 }
 
-// Reads a whole file with read_voice_block, skipping every body.
+// Reads a whole file with read_voice_block, skipping every body, through a
+// buffer smaller than most files so that blocks straddle its refills.
 std::vector<VoiceBlock> walk(const std::string& path, long* end_position = nullptr) {
     std::vector<VoiceBlock> blocks;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return blocks;
-    std::fseek(file, 26, SEEK_SET);
+    uint8_t buffer[64] = {};
+    VoiceReader reader = start_voice_reader(file, 26, buffer, sizeof buffer);
     VoiceBlock block;
-    while (read_voice_block(file, block) && blocks.size() < 1000) {
+    while (read_voice_block(reader, block) && blocks.size() < 1000) {
         blocks.push_back(block);
-        std::fseek(file, static_cast<long>(block.data_length), SEEK_CUR);
+        skip_voice_bytes(reader, block.data_length);
     }
-    if (end_position != nullptr) *end_position = std::ftell(file);
+    if (end_position != nullptr) *end_position = static_cast<long>(reader.buffer_start + reader.at);
     std::fclose(file);
     return blocks;
 }
@@ -178,7 +181,9 @@ TEST_F(VoiceFormatTest, CheckTellsVoiceFilesPackedFilesAndOthersApart) {
         EXPECT_EQ(check_voice_file("check.voc"), c.result) << c.what;
         EXPECT_EQ(read_file_bytes("check.voc"), c.file) << c.what << ": the file is left unchanged";
     }
-    EXPECT_EQ(check_voice_file("missing.voc"), VoiceCheckResult::not_voice_file);
+    EXPECT_EQ(check_voice_file("missing.voc"), VoiceCheckResult::unreadable);
+    ASSERT_TRUE(std::filesystem::create_directory("ordner.voc"));
+    EXPECT_EQ(check_voice_file("ordner.voc"), VoiceCheckResult::unreadable) << "opens, but every read fails";
 }
 
 TEST_F(VoiceFormatTest, CheckAcceptsTheSharedRealVoiceFile) {

@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{6, 0, "Packen nicht mehr möglich !", 216},
                       MessageCase{7, 1, "File could not be saved !", 220},
                       MessageCase{7, 0, "File nicht gespeichert !", 224},
+                      MessageCase{9, 1, "File could not be read !", 224},
+                      MessageCase{9, 0, "File nicht lesbar !", 244},
                       MessageCase{0, 1, "", 0}, MessageCase{8, 0, "", 0}, MessageCase{100, 1, "", 0}));
 
 TEST_F(MessageBoxTest, RestoresTheScreenUnderItAndClearsTheCode) {
@@ -214,9 +216,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{119, 0, "Daten werden mit Puffer 042 gemixt."},
                       ProgressCase{120, 0, "File: möwe.voc wird gespeichert."},
                       ProgressCase{121, 0, "Daten werden zum Hören vorbereitet."},
+                      ProgressCase{122, 0, "File: möwe.voc wird geladen."},
                       ProgressCase{100, 1, "Please Wait..."}, ProgressCase{114, 1, "Please Wait..."},
                       ProgressCase{120, 1, "Please Wait..."}, ProgressCase{121, 1, "Please Wait..."},
-                      ProgressCase{99, 0, ""}, ProgressCase{122, 1, ""}, ProgressCase{0, 0, ""}));
+                      ProgressCase{122, 1, "Please Wait..."}, ProgressCase{99, 0, ""}, ProgressCase{123, 1, ""}, ProgressCase{0, 0, ""}));
 
 TEST_F(MessageBoxTest, ProgressStripShowsTheTextCentredAndKeepsThePointerHidden) {
     editor.message_code = 116;
