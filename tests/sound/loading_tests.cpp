@@ -10,7 +10,13 @@
 
 #include "app/editor_state.h"
 #include "platform/disk.h"
+#include "platform/graphics.h"
+#include "platform/process.h"
+#include "platform/quit.h"
 #include "sound/scratch_store.h"
+#include "sound/voice_format.h"
+#include "support/screen_compare.h"
+#include "ui/main_screen_layout.h"
 #include "support/scratch_dir.h"
 #include "support/voice_blocks.h"
 #include "support/voice_peers.h"
@@ -240,6 +246,47 @@ void write_five_gigabyte_voice_file(const std::string& path) {
     std::fputc(0, file);
     std::fclose(file);
     ASSERT_GT(file_length(path), int64_t{5} * 1000 * 1000 * 1000);
+}
+
+// A file of many tiny blocks, as a long walk sees it.
+Bytes tiny_blocks_voice_file(int blocks) {
+    std::vector<Bytes> parts{sound_block(131, ramp(2))};
+    for (int i = 0; i < blocks; ++i) parts.push_back(continuation_block(ramp(2)));
+    return voice_file(parts);
+}
+
+std::vector<uint8_t> strip_at_quit;
+void keep_strip_and_end() {
+    strip_at_quit = screen_area(progress_strip.x1, progress_strip.y1, progress_strip.x2, progress_strip.y2);
+    end_process(0);
+}
+
+// A load of many blocks shows its progress text, and a request to end (the
+// window closed, SIGTERM) is acted on during the walk, not after it.
+TEST_F(LoadingTest, ALongWalkShowsItsProgressAndHonoursARequestToEnd) {
+    graphics_mode();
+    make_work_area(ramp(777), 131);
+    const Bytes work_area = read_file_bytes("daten.tmp");
+    write_file_bytes("viele.voc", tiny_blocks_voice_file(3 * blocks_between_hooks));
+    set_quit_handler(keep_strip_and_end);
+    request_quit();
+    editor.english = 1;
+    strip_at_quit.clear();
+    EXPECT_THROW(load("viele.voc"), ProcessEnded);
+    set_quit_handler(nullptr);
+    clear_quit_request();
+    ASSERT_FALSE(strip_at_quit.empty()) << "the quit handler did not run";
+    EXPECT_EQ(std::count(strip_at_quit.begin(), strip_at_quit.end(), uint8_t{3}) > 1000, true)
+        << "the progress strip's face";
+    EXPECT_GT(std::count(strip_at_quit.begin(), strip_at_quit.end(), uint8_t{8}), 50) << "its text";
+    EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
+
+    // Without the request the same file loads whole, and the strip is cleared.
+    EXPECT_TRUE(load("viele.voc"));
+    EXPECT_EQ(editor.sample_count, 2u * (3 * blocks_between_hooks + 1));
+    const std::vector<uint8_t> strip =
+        screen_area(progress_strip.x1, progress_strip.y1, progress_strip.x2, progress_strip.y2);
+    EXPECT_EQ(std::count(strip.begin(), strip.end(), uint8_t{0}), static_cast<long>(strip.size()));
 }
 
 struct Refusal {
