@@ -1,6 +1,7 @@
 #include "platform/disk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -69,14 +70,15 @@ std::string resolved_directory(const std::string& directory) {
     return resolved;
 }
 
-std::FILE* create_plain_file(const std::string& path) {
-    // Non-blocking, so that a pipe of that name fails at once instead of
-    // waiting for a reader; it makes no difference to a regular file.
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+std::FILE* create_new_plain_file(const std::string& path, bool& taken) {
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    taken = descriptor < 0 && errno == EEXIST;
     if (descriptor < 0) return nullptr;
-    struct stat info {};
-    std::FILE* file = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(descriptor, "wb") : nullptr;
-    if (file == nullptr) close(descriptor);
+    std::FILE* file = fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        close(descriptor);
+        unlink(path.c_str());
+    }
     return file;
 }
 

@@ -34,9 +34,9 @@ bool sync_directory(const std::string& directory);
 // The absolute path of an existing directory, without "." or ".." parts or
 // symbolic links; "" when it does not resolve.
 std::string resolved_directory(const std::string& directory);
-// Open a file for writing, created or emptied, as "wb" does, but never
-// through a symbolic link and never anything but a regular file; nullptr
-// when that cannot be had.
-std::FILE* create_plain_file(const std::string& path);
+// Make a new regular file and open it for writing, as "wb" does; never
+// anything that is already there, a symbolic link included. nullptr when it
+// cannot be made, with taken true when the name was already in use.
+std::FILE* create_new_plain_file(const std::string& path, bool& taken);
 // True for a regular file itself, not a link to one.
 bool is_plain_file(const std::string& path);

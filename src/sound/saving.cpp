@@ -1,6 +1,7 @@
 #include "sound/saving.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 
@@ -30,7 +31,6 @@ using FileWriter = std::function<bool(std::FILE* target, uint8_t* block)>;
 struct SaveTarget {
     std::string directory;  // resolved
     std::string path;       // in that directory
-    std::string temporary;  // beside it
 };
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -57,7 +57,6 @@ bool resolve_target(const std::string& path, SaveTarget& target) {
     target.directory = resolved_directory(directory);
     if (target.directory.empty()) return false;
     target.path = in_directory(target.directory, name);
-    target.temporary = save_temporary_path(target.directory, name);
     return true;
 }
 
@@ -75,16 +74,28 @@ bool write_journal(const std::string& temporary) {
     return std::fclose(journal) == 0 && written;
 }
 
+// A new temporary file beside the target, named in the journal before it is
+// made, so that a save killed at any moment leaves nothing the next start
+// does not find. A name already taken (another save, a link, whatever it
+// is) is left alone and the next one tried. nullptr when none can be had.
+std::FILE* create_temporary(const SaveTarget& target, std::string& temporary) {
+    for (int number = 0; number < save_temporary_names; ++number) {
+        temporary = save_temporary_path(target.directory, number);
+        if (!write_journal(temporary)) return nullptr;
+        bool taken = false;
+        std::FILE* file = create_new_plain_file(temporary, taken);
+        if (file != nullptr || !taken) return file;
+    }
+    return nullptr;
+}
+
 // The safe replace: journal, the complete new file under the temporary name,
 // on the disk, then one rename over the target. On any failure the target is
 // as it was and the temporary file is gone.
 bool replace_file(const SaveTarget& target, uint64_t size, const FileWriter& write) {
     HeapBlock block = take_block(stream_block + 10);
-    if (!write_journal(target.temporary)) {
-        delete_file(save_journal_file);
-        return false;
-    }
-    std::FILE* file = create_plain_file(target.temporary);
+    std::string temporary;
+    std::FILE* file = create_temporary(target, temporary);
     bool saved = file != nullptr;
     if (file != nullptr) {
         saved = write(file, block.get());
@@ -92,11 +103,11 @@ bool replace_file(const SaveTarget& target, uint64_t size, const FileWriter& wri
         // A source that ended early or a write that failed leaves it short.
         saved = saved && std::ferror(file) == 0 && open_file_length(file) == static_cast<int64_t>(size);
         saved = std::fclose(file) == 0 && saved;
-        saved = saved && rename_file(target.temporary, target.path);
+        saved = saved && rename_file(temporary, target.path);
         if (saved) {
             sync_directory(target.directory);
         } else {
-            delete_file(target.temporary);
+            delete_file(temporary);
         }
     }
     delete_file(save_journal_file);
@@ -149,13 +160,15 @@ std::string buffer_save_name(int number) {
     return name.data();
 }
 
-std::string save_temporary_path(const std::string& directory, const std::string& target_name) {
-    return in_directory(directory, "." + target_name + save_temporary_ending);
+std::string save_temporary_path(const std::string& directory, int number) {
+    std::array<char, 8> digits{};
+    std::snprintf(digits.data(), digits.size(), "%02d", number % save_temporary_names);
+    return in_directory(directory, save_temporary_prefix + std::string(digits.data()));
 }
 
 bool is_save_temporary_path(const std::string& path) {
     if (path.size() < 2 || path[0] != '/' || path.back() == '/') return false;
-    if (path.find('\0') != std::string::npos || path.find('\n') != std::string::npos) return false;
+    if (path.find('\0') != std::string::npos) return false;
     // Every part between slashes must be a plain name, as a resolved
     // directory has them.
     std::size_t start = 1;
@@ -167,11 +180,10 @@ bool is_save_temporary_path(const std::string& path) {
         start = slash + 1;
     }
     const std::string last = path.substr(path.rfind('/') + 1);
-    const std::string ending = save_temporary_ending;
-    if (last.size() <= 1 + ending.size() || last[0] != '.') return false;
-    if (last.compare(last.size() - ending.size(), ending.size(), ending) != 0) return false;
-    const std::string name = last.substr(1, last.size() - 1 - ending.size());
-    return name != "." && name != "..";
+    const std::string prefix = save_temporary_prefix;
+    if (last.size() != prefix.size() + 2 || last.compare(0, prefix.size(), prefix) != 0) return false;
+    return std::isdigit(static_cast<unsigned char>(last[prefix.size()])) != 0 &&
+           std::isdigit(static_cast<unsigned char>(last[prefix.size() + 1])) != 0;
 }
 
 void save_work_area_file() {
@@ -231,6 +243,7 @@ void recover_interrupted_save() {
         const std::size_t got = std::fread(text.data(), 1, text.size(), journal);
         std::fclose(journal);
         text.resize(got);
+        // The last byte ends the path: the path itself may hold newlines.
         if (got >= 2 && got <= longest_journal && text.back() == '\n') {
             const std::string path = text.substr(0, got - 1);
             if (is_save_temporary_path(path) && is_plain_file(path)) delete_file(path);

@@ -11,8 +11,11 @@
 // The journal save_journal_file (sound/scratch_store.h) in the current
 // directory holds the temporary file's full path and a newline, present only
 // while a save runs (or after one was killed).
-// Ending of the hidden temporary file ".NAME.tonspindel-save" beside NAME.
-inline constexpr const char* save_temporary_ending = ".tonspindel-save";
+// The temporary file is hidden and has a short name of fixed length,
+// whatever the target's name: ".tonspindel-save-" and two digits, the first
+// of 00 to 99 that is free in the target's directory.
+inline constexpr const char* save_temporary_prefix = ".tonspindel-save-";
+inline constexpr int save_temporary_names = 100;
 
 // File Save: the work area to the loaded file's path (ending after
 // save_format), progress 120. Message 2 when the target's file system has
@@ -35,8 +38,9 @@ void recover_interrupted_save();
 std::string save_target_path(const std::string& loaded_path, uint8_t save_format);
 // "PUFF_%03d.VOC".
 std::string buffer_save_name(int number);
-// The hidden temporary name beside a target in this (resolved) directory.
-std::string save_temporary_path(const std::string& directory, const std::string& target_name);
+// Temporary name number 0 to 99 in this (resolved) directory.
+std::string save_temporary_path(const std::string& directory, int number);
 // True for a path of exactly that form: absolute, no "." or ".." parts, no
-// empty parts, a last part ".NAME.tonspindel-save" with NAME not empty.
+// empty parts, a last part ".tonspindel-save-" and two digits. The
+// directory's names may hold any byte but the zero byte, a newline too.
 bool is_save_temporary_path(const std::string& path);

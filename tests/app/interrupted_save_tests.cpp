@@ -18,7 +18,7 @@ class InterruptedSaveTest : public ScratchDirTest {};
 
 TEST_F(InterruptedSaveTest, TheNextStartRemovesTheTemporaryFileAndTheJournal) {
     write_file_bytes("song.voc", {1, 2, 3});
-    const std::string temporary = save_temporary_path(dir, "song.voc");
+    const std::string temporary = save_temporary_path(dir, 0);
     ASSERT_TRUE(is_save_temporary_path(temporary));
     write_file_bytes(temporary, {9, 9});
     const std::string journal_line = temporary + "\n";

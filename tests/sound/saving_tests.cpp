@@ -72,7 +72,7 @@ std::vector<std::string> leftovers(const std::string& directory) {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(directory)) {
         const std::string name = entry.path().filename().string();
-        if (name.find(save_temporary_ending) != std::string::npos) found.push_back(name);
+        if (name.starts_with(save_temporary_prefix)) found.push_back(name);
     }
     if (file_exists(save_journal_file)) found.push_back(save_journal_file);
     return found;
@@ -439,23 +439,56 @@ TEST_F(SavingTest, FreeSpaceIsThatOfTheTargetsFileSystem) {
     EXPECT_EQ(read_file_bytes(disk.path + "/alt.voc").size(), voice_file_size(1000));
 }
 
-TEST_F(SavingTest, ALinkAtTheTemporaryNameIsNotFollowed) {
+// Whatever stands under a temporary name (a link, another save's file, a
+// directory) is left as it is; the save takes the next free name.
+TEST_F(SavingTest, ATakenTemporaryNameIsLeftAloneAndTheNextOneUsed) {
+    const std::string real_dir = fs::canonical(dir).string();
     write_file_bytes("opfer", {5, 5});
     write_file_bytes("alt.voc", {1});
-    fs::create_symlink(dir + "/opfer", ".alt.voc.tonspindel-save");
+    fs::create_symlink(dir + "/opfer", save_temporary_path(real_dir, 0));
+    write_file_bytes(save_temporary_path(real_dir, 1), {6});
+    fs::create_directory(save_temporary_path(real_dir, 2));
     make_work_area(samples_of_length(100), 131);
     editor.file_path = "alt.voc";
     save_work_area_file();
-    EXPECT_EQ(editor.message_code, 7);
+    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(read_file_bytes("alt.voc"), voice_file_bytes(samples_of_length(100), 131));
     EXPECT_EQ(read_file_bytes("opfer"), (Bytes{5, 5}));
+    EXPECT_TRUE(fs::is_symlink(save_temporary_path(real_dir, 0))) << "not ours to remove";
+    EXPECT_EQ(read_file_bytes(save_temporary_path(real_dir, 1)), (Bytes{6}));
+    EXPECT_TRUE(fs::is_directory(save_temporary_path(real_dir, 2)));
+    EXPECT_FALSE(file_exists(save_temporary_path(real_dir, 3)));
+    EXPECT_FALSE(file_exists(save_journal_file));
+
+    // With every name taken the save fails and the old file stays.
+    for (int number = 3; number < save_temporary_names; ++number) {
+        write_file_bytes(save_temporary_path(real_dir, number), {7});
+    }
+    write_file_bytes("alt.voc", {1});
+    save_work_area_file();
+    EXPECT_EQ(editor.message_code, 7);
     EXPECT_EQ(read_file_bytes("alt.voc"), (Bytes{1}));
-    EXPECT_TRUE(fs::is_symlink(".alt.voc.tonspindel-save")) << "not ours to remove";
+    EXPECT_FALSE(file_exists(save_journal_file));
+}
+
+// The temporary name is short whatever the target's: a name of 255 bytes,
+// the longest a directory entry holds, saves and loads back.
+TEST_F(SavingTest, TheLongestFileNameSaves) {
+    const std::string name = std::string(251, 'n') + ".voc";
+    const Bytes samples = samples_of_length(3000);
+    write_file_bytes(name, voice_file_bytes(samples_of_length(10), 131));
+    ASSERT_TRUE(load(name));
+    make_work_area(samples, 131);
+    save_work_area_file();
+    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(read_file_bytes(name), expected_voice_file(standard_header_bytes(), 131, samples));
+    EXPECT_TRUE(leftovers(dir).empty());
 }
 
 TEST_F(SavingTest, RecoveryRemovesTheTemporaryFileNamedInTheJournal) {
     const std::string real_dir = fs::canonical(dir).string();
-    const std::string temporary = save_temporary_path(real_dir, "lied.voc");
-    EXPECT_EQ(temporary, real_dir + "/.lied.voc.tonspindel-save");
+    const std::string temporary = save_temporary_path(real_dir, 7);
+    EXPECT_EQ(temporary, real_dir + "/.tonspindel-save-07");
     write_file_bytes(temporary, {1, 2, 3});
     write_file_bytes("lied.voc", {7});
     const std::string line = temporary + "\n";
@@ -471,57 +504,60 @@ TEST_F(SavingTest, RecoveryRemovesTheTemporaryFileNamedInTheJournal) {
 TEST_F(SavingTest, RecoveryRemovesNothingAJournalNamesOtherwise) {
     const std::string real_dir = fs::canonical(dir).string();
     fs::create_directory("unter");
-    const std::string victim = real_dir + "/.lied.voc.tonspindel-save";
-    const std::string linked = real_dir + "/.link.voc.tonspindel-save";
+    const std::string victim = real_dir + "/.tonspindel-save-00";
+    const std::string linked = real_dir + "/.tonspindel-save-01";
     struct Case {
         const char* name;
         std::string journal;
     };
     const Case cases[] = {
         {"an ordinary file", real_dir + "/lied.voc\n"},
-        {"hidden but no ending", real_dir + "/.lied.voc\n"},
-        {"not hidden", real_dir + "/lied.voc.tonspindel-save\n"},
-        {"no name", real_dir + "/..tonspindel-save\n"},
-        {"relative", ".lied.voc.tonspindel-save\n"},
-        {"a dot part", real_dir + "/./.lied.voc.tonspindel-save\n"},
-        {"a dot-dot part", real_dir + "/unter/../.lied.voc.tonspindel-save\n"},
-        {"a double slash", real_dir + "//.lied.voc.tonspindel-save\n"},
+        {"hidden but no number", real_dir + "/.lied.voc\n"},
+        {"not hidden", real_dir + "/tonspindel-save-00\n"},
+        {"one digit", real_dir + "/.tonspindel-save-0\n"},
+        {"three digits", real_dir + "/.tonspindel-save-000\n"},
+        {"not digits", real_dir + "/.tonspindel-save-0a\n"},
+        {"relative", ".tonspindel-save-00\n"},
+        {"a dot part", real_dir + "/./.tonspindel-save-00\n"},
+        {"a dot-dot part", real_dir + "/unter/../.tonspindel-save-00\n"},
+        {"a double slash", real_dir + "//.tonspindel-save-00\n"},
         {"no newline: cut short", victim},
         {"two lines", victim + "\n" + victim + "\n"},
         {"a link, not a file", linked + "\n"},
-        {"a directory", real_dir + "/.ordner.tonspindel-save\n"},
+        {"a directory", real_dir + "/.tonspindel-save-02\n"},
         {"empty", ""},
         {"too long", std::string(5000, '/') + victim + "\n"},
     };
     for (const Case& c : cases) {
         write_file_bytes("lied.voc", {1});
         write_file_bytes(".lied.voc", {2});
-        write_file_bytes("lied.voc.tonspindel-save", {3});
+        write_file_bytes("tonspindel-save-00", {3});
         write_file_bytes(victim, {4});
         fs::remove(linked);
         fs::create_symlink(real_dir + "/lied.voc", linked);
-        fs::create_directory(".ordner.tonspindel-save");
+        fs::create_directory(".tonspindel-save-02");
         write_file_bytes(save_journal_file, Bytes(c.journal.begin(), c.journal.end()));
         const bool names_victim = c.journal == victim + "\n";
         recover_interrupted_save();
         EXPECT_FALSE(file_exists(save_journal_file)) << c.name;
         EXPECT_EQ(read_file_bytes("lied.voc"), (Bytes{1})) << c.name;
         EXPECT_EQ(read_file_bytes(".lied.voc"), (Bytes{2})) << c.name;
-        EXPECT_EQ(read_file_bytes("lied.voc.tonspindel-save"), (Bytes{3})) << c.name;
+        EXPECT_EQ(read_file_bytes("tonspindel-save-00"), (Bytes{3})) << c.name;
         EXPECT_EQ(file_exists(victim), !names_victim) << c.name;
         EXPECT_TRUE(fs::is_symlink(linked)) << c.name;
-        EXPECT_TRUE(fs::is_directory(".ordner.tonspindel-save")) << c.name;
+        EXPECT_TRUE(fs::is_directory(".tonspindel-save-02")) << c.name;
     }
 }
 
 TEST_F(SavingTest, TemporaryPathsMatchTheirOwnPattern) {
-    for (const std::string& directory : {std::string("/"), std::string("/a"), fs::canonical(dir).string()}) {
-        for (const char* name : {"x.voc", "PUFF_001.VOC", ".versteckt", "a b.sam"}) {
-            const std::string path = save_temporary_path(directory, name);
+    for (const std::string& directory :
+         {std::string("/"), std::string("/a"), std::string("/neu\nes"), fs::canonical(dir).string()}) {
+        for (int number : {0, 9, 10, 99}) {
+            const std::string path = save_temporary_path(directory, number);
             EXPECT_TRUE(is_save_temporary_path(path)) << path;
         }
     }
-    EXPECT_EQ(save_temporary_path("/", "x.voc"), "/.x.voc.tonspindel-save");
+    EXPECT_EQ(save_temporary_path("/", 3), "/.tonspindel-save-03");
 }
 
 // A save of a few MB killed at many moments: the target is always the old
@@ -573,6 +609,45 @@ TEST_F(SavingTest, ASaveKilledAtAnyMomentKeepsOldOrNewFile) {
     }
     std::printf("%d kills: old file %d times, new file %d times, a temporary file left %d times\n", kills,
                 old_seen, new_seen, temporary_seen);
+}
+
+// A directory and a file whose names hold newlines: a save killed while its
+// temporary file exists is cleaned up by the next start's recovery.
+TEST_F(SavingTest, AKilledSaveIsRecoveredWhereNamesHoldNewlines) {
+    fs::create_directory("neu\nes");
+    const std::string real_dir = fs::canonical("neu\nes").string();
+    const std::string target = real_dir + "/lied\n.voc";
+    const std::string temporary = save_temporary_path(real_dir, 0);
+    const Bytes old_bytes = voice_file_bytes(samples_of_length(500), 131);
+    make_work_area(samples_of_length(4000000), 131);
+    editor.file_path = target;
+
+    bool caught = false;
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+        write_file_bytes(target, old_bytes);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            save_work_area_file();
+            _exit(editor.message_code);
+        }
+        // Killed as soon as the temporary file is seen.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!file_exists(temporary) && std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(child, nullptr, WNOHANG) == child) break;
+        }
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        caught = file_exists(temporary);
+        if (!caught) continue;
+        const Bytes journal = read_file_bytes(save_journal_file);
+        EXPECT_EQ(std::string(journal.begin(), journal.end()), temporary + "\n");
+        recover_interrupted_save();
+        EXPECT_FALSE(file_exists(temporary));
+        EXPECT_FALSE(file_exists(save_journal_file));
+        EXPECT_EQ(read_file_bytes(target), old_bytes);
+    }
+    EXPECT_TRUE(caught) << "no kill came while the temporary file existed";
 }
 
 }  // namespace
