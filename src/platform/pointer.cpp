@@ -228,7 +228,7 @@ PointerPoll poll_pointer() {
 }
 
 void keep_window_answering() {
-    if (!pointer.scripted) take_pending_events();
+    take_pending_events();
     present_frame();
     if (quit_requested()) run_quit_handler();
 }

@@ -1,6 +1,7 @@
 #include "ui/file_selector.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/drives.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
+#include "platform/window.h"
 #include "ui/screen_rect.h"
 #include "ui/widgets.h"
 
@@ -22,6 +24,10 @@ constexpr std::size_t directories_limit = 63;
 constexpr int rows_per_page = 20;
 constexpr uint32_t double_click_window_ms = 180;
 constexpr uint32_t missing_disk_report_ms = 3000;
+constexpr uint32_t answer_step_ms = 10;
+// Both languages' report, right-aligned on x = 340 (315) and 425 at y = 151,
+// with the shadow one pixel right and down.
+constexpr ScreenRect missing_disk_area{211, 151, 426, 159};
 // Device word of a disk error: the drive number, high bit clear.
 constexpr int drive_not_ready = 2;
 
@@ -230,7 +236,23 @@ void enter_directory(Selector& s, const std::string& name) {
     if (change_directory(target)) remember_drive_directory(s.roots[s.current_drive], current_directory());
 }
 
+// The report is seen in the window for its three seconds, which go on
+// answering: closing the window ends the program meanwhile.
+void wait_answering(uint32_t milliseconds) {
+    present_frame_now();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < until) {
+        keep_window_answering();
+        delay_ms(answer_step_ms);
+    }
+}
+
 void report_missing_disk(Selector& s) {
+    hide_pointer();
+    // The English text crosses the divider: what it covers comes back.
+    const SavedRect under = save_rect(missing_disk_area.x1, missing_disk_area.y1, missing_disk_area.x2,
+                                      missing_disk_area.y2);
+    set_text_justify(Justify::right);
     char drive_text[32] = {};
     const char letter = static_cast<char>('A' + editor.disk_error_drive - 1);
     if (editor.english == 1) {
@@ -241,7 +263,11 @@ void report_missing_disk(Selector& s) {
         std::snprintf(drive_text, sizeof drive_text, "Laufwerk %c !", letter);
     }
     draw_shadow_text(425, 151, drive_text, 15, 4);
-    delay_ms(missing_disk_report_ms);
+    show_pointer();
+    wait_answering(missing_disk_report_ms);
+    hide_pointer();
+    restore_rect(missing_disk_area.x1, missing_disk_area.y1, under);
+    show_pointer();
     switch_drive(s, s.opening_drive);
     editor.disk_error_drive = 0;
     list_directory(s);

@@ -456,3 +456,73 @@ TEST_F(FileSelectorTest, LooksAsDesignedInBothLanguages) {
             golden_path("ui", english == 1 ? "dialog_file_selector_english" : "dialog_file_selector_german")));
     }
 }
+
+namespace {
+
+std::vector<uint32_t> frame_at_quit;
+void keep_presented_frame_and_end() {
+    frame_at_quit = presented_frame();
+    end_process(0);
+}
+
+// Red report pixels (colour 4 shows 0xAA0000) in the rows of the report.
+struct RedSpan {
+    int count = 0;
+    int leftmost = screen_width;
+    int rightmost = -1;
+};
+RedSpan red_in_report_rows(const std::vector<uint32_t>& frame) {
+    RedSpan span;
+    for (int y = 151; y <= 159; ++y) {
+        for (int x = 176; x < 465; ++x) {
+            if (frame[static_cast<std::size_t>(y * screen_width + x)] != 0xAA0000u) continue;
+            ++span.count;
+            span.leftmost = std::min(span.leftmost, x);
+            span.rightmost = std::max(span.rightmost, x);
+        }
+    }
+    return span;
+}
+
+}  // namespace
+
+// The report reaches the window while it waits, closing the window is acted
+// on during the wait, and afterwards the divider it crossed is whole again.
+TEST_F(FileSelectorTest, AMissingDiskReportIsPresentedAndLeavesNoMark) {
+    make_files(home + "/a", {"a.voc"});
+    set_drive_roots_for_tests({home + "/missing", home + "/a"});
+    fs::current_path(home + "/a");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    use_window(true);
+    ASSERT_TRUE(graphics_mode());
+    editor.english = 1;
+
+    // The window is closed before the report: scripted polls take no window
+    // events, so the report's wait is the first to see it.
+    SDL_Event close{};
+    close.type = SDL_QUIT;
+    SDL_PushEvent(&close);
+    frame_at_quit.clear();
+    set_quit_handler(keep_presented_frame_and_end);
+    use_scripted_pointer(script({drive(0), idle_poll(), load}));
+    EXPECT_THROW(choose_file(), ProcessEnded);
+    set_quit_handler(nullptr);
+    ASSERT_FALSE(frame_at_quit.empty()) << "the quit was not acted on during the report";
+    const RedSpan shown = red_in_report_rows(frame_at_quit);
+    EXPECT_GT(shown.count, 100);
+    EXPECT_GE(shown.leftmost, 260) << "\"No Disk in\" right-aligned on x = 340";
+    EXPECT_LE(shown.rightmost, 426) << "\"Drive A !\" right-aligned on x = 425";
+
+    // The dialog ended during the report: start afresh.
+    editor.disk_error_drive = 0;
+    fs::current_path(home + "/a");
+    graphics_mode();
+    run_until_script_ends(script({drive(0), idle_poll()}));
+    present_frame_now();
+    EXPECT_EQ(red_in_report_rows(presented_frame()).count, 0);
+    for (int y = 151; y <= 159; ++y) {
+        EXPECT_EQ(read_pixel(320, y), 8) << "divider, y " << y;
+        EXPECT_EQ(read_pixel(321, y), 15) << "divider, y " << y;
+    }
+    EXPECT_EQ(editor.disk_error_drive, 0);
+}
