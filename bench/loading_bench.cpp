@@ -1,6 +1,9 @@
 // Loading a large voice file and building a play file from the whole work
 // area, each against a plain copy of the same bytes in 40000-byte blocks made
 // in the same run, so that the figures read as a ratio to the disk's own speed.
+// And the block walk of a file of 2,000,000 tiny blocks (12 MB): the check's
+// walk alone and the whole loading flow, where the cost per block, not the
+// bytes, is what is measured.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +25,8 @@ namespace {
 
 constexpr uint32_t large_sample_count = 8 * 1024 * 1024;
 constexpr uint32_t continuation_samples = 1024;  // the block size ffmpeg writes
+constexpr int tiny_blocks = 2000000;
+constexpr uint32_t tiny_block_samples = 2;
 
 void put_block_prefix(std::FILE* file, uint8_t type, uint32_t length) {
     std::fputc(type, file);
@@ -39,6 +44,7 @@ struct BenchFiles {
     std::string dir;
     std::string one_block = "one_block.voc";
     std::string many_blocks = "many_blocks.voc";
+    std::string tiny_blocks_file = "tiny_blocks.voc";
 
     BenchFiles() {
         std::string pattern = (fs::temp_directory_path() / "tonspindel-bench-XXXXXX").string();
@@ -62,6 +68,17 @@ struct BenchFiles {
         for (uint32_t done = continuation_samples; done < large_sample_count; done += continuation_samples) {
             put_block_prefix(file, 2, continuation_samples);
             put_samples(file, continuation_samples, next);
+        }
+        std::fputc(0, file);
+        std::fclose(file);
+
+        file = std::fopen(tiny_blocks_file.c_str(), "wb");
+        write_voice_header(file, header);
+        write_sound_block_header(file, tiny_block_samples, 166);
+        put_samples(file, tiny_block_samples, next);
+        for (int i = 0; i < tiny_blocks; ++i) {
+            put_block_prefix(file, 2, tiny_block_samples);
+            put_samples(file, tiny_block_samples, next);
         }
         std::fputc(0, file);
         std::fclose(file);
@@ -114,9 +131,26 @@ void BM_BuildPlayFileOfWholeWorkArea(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * editor.sample_count);
 }
 
+void BM_CheckWalkOfTinyBlocks(benchmark::State& state) {
+    const std::string& path = bench_files().tiny_blocks_file;
+    for (auto _ : state) benchmark::DoNotOptimize(survey_voice_file(path).samples);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * tiny_blocks);
+}
+
+void BM_LoadingFlowOfTinyBlocks(benchmark::State& state) {
+    editor.file_path = bench_files().tiny_blocks_file;
+    editor.load_format = 0;
+    for (auto _ : state) {
+        if (!run_loading_flow()) state.SkipWithError("the file did not load");
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * tiny_blocks);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PlainBlockCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadOneBlock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadContinuationBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildPlayFileOfWholeWorkArea)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckWalkOfTinyBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadingFlowOfTinyBlocks)->Unit(benchmark::kMillisecond);

@@ -78,6 +78,16 @@ std::vector<std::string> leftovers(const std::string& directory) {
     return found;
 }
 
+// File Save in a child process, so that the test can kill it midway.
+pid_t save_in_child() {
+    const pid_t child = fork();
+    if (child == 0) {
+        save_work_area_file();
+        _exit(editor.message_code);
+    }
+    return child;
+}
+
 Bytes samples_of_length(std::size_t count) {
     Bytes samples(count);
     for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<uint8_t>((i * 31 + i / 256) & 0xFF);
@@ -584,12 +594,8 @@ TEST_F(SavingTest, ASaveKilledAtAnyMomentKeepsOldOrNewFile) {
     int temporary_seen = 0;
     for (int i = 0; i < kills; ++i) {
         write_file_bytes(target, old_bytes);
-        const pid_t child = fork();
+        const pid_t child = save_in_child();
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            save_work_area_file();
-            _exit(editor.message_code);
-        }
         // From at once to a little past the whole save.
         std::this_thread::sleep_for(save_time * i / (kills - 8));
         kill(child, SIGKILL);
@@ -625,19 +631,18 @@ TEST_F(SavingTest, AKilledSaveIsRecoveredWhereNamesHoldNewlines) {
     bool caught = false;
     for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
         write_file_bytes(target, old_bytes);
-        const pid_t child = fork();
+        const pid_t child = save_in_child();
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            save_work_area_file();
-            _exit(editor.message_code);
-        }
         // Killed as soon as the temporary file is seen.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!file_exists(temporary) && std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(child, nullptr, WNOHANG) == child) break;
+        bool ended = false;
+        while (!ended && !file_exists(temporary) && std::chrono::steady_clock::now() < deadline) {
+            ended = waitpid(child, nullptr, WNOHANG) == child;
         }
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
         caught = file_exists(temporary);
         if (!caught) continue;
         const Bytes journal = read_file_bytes(save_journal_file);
