@@ -12,9 +12,8 @@ namespace {
 constexpr char signature[] = "Creative Voice File";
 constexpr std::size_t signature_size = sizeof signature - 1;
 constexpr uint8_t sound_data_type = 1;
-constexpr uint8_t highest_block_type = 7;
-
 constexpr uint8_t text_type = 5;
+constexpr uint8_t highest_block_type = 7;
 
 uint64_t position_of(const VoiceReader& reader) { return reader.buffer_start + reader.at; }
 
