@@ -10,7 +10,6 @@
 #include "edit/level_ops.h"
 #include "edit/reverse_delete.h"
 #include "edit/speed_ops.h"
-#include "platform/disk.h"
 #include "sound/recording.h"
 #include "sound/saving.h"
 #include "sound/scratch_store.h"
@@ -57,7 +56,7 @@ uint64_t hall_bound() { return 3000; }
 uint64_t echo_bound() { return 4000; }
 uint64_t room_bound() { return 2000; }
 uint64_t mix_bound() {
-    const int64_t length = file_length(buffer_file_name(editor.mix_buffer));
+    const int64_t length = scratch_file_length(buffer_file_name(editor.mix_buffer));
     return uint64_t{editor.sample_count} + static_cast<uint64_t>(length < 0 ? 0 : length) + 50;
 }
 uint64_t whole_size_bound() { return editor.sample_count; }

@@ -5,7 +5,6 @@
 
 #include "app/editor_state.h"
 #include "edit/edit_frame.h"
-#include "platform/disk.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/pointer.h"
@@ -28,7 +27,7 @@ constexpr uint32_t insert_margin = 50;
 constexpr std::size_t copy_block_bytes = 40010;
 
 uint64_t buffer_length(int number) {
-    const int64_t length = file_length(buffer_file_name(number));
+    const int64_t length = scratch_file_length(buffer_file_name(number));
     return length < 0 ? 0 : static_cast<uint64_t>(length);
 }
 
@@ -40,7 +39,7 @@ void play_built_file(bool built) {
     } else {
         clear_progress();
     }
-    delete_file(play_file_name);
+    delete_scratch_file(play_file_name);
 }
 
 }  // namespace
@@ -60,9 +59,15 @@ void insert_from_buffer() {
     // File offset of the sample under mark 1: the samples before it and the
     // header stay in front of the buffer.
     const uint64_t split = uint64_t{mark_sample(editor.mark1_x)} + work_area_data_offset;
-    std::FILE* work_area = std::fopen(work_area_file, "rb");
-    std::FILE* buffer = std::fopen(buffer_file_name(editor.insert_buffer).c_str(), "rb");
-    std::FILE* rebuilt = std::fopen(rebuild_file, "wb");
+    std::FILE* work_area = nullptr;
+    std::FILE* buffer = nullptr;
+    std::FILE* rebuilt = nullptr;
+    if (!open_scratch_files({{&work_area, work_area_file, "rb"},
+                             {&buffer, buffer_file_name(editor.insert_buffer), "rb"},
+                             {&rebuilt, rebuild_file, "wb"}})) {
+        clear_progress();
+        return;
+    }
     copy_bytes(work_area, rebuilt, split, block.get());
     copy_bytes(buffer, rebuilt, inserted, block.get());
     copy_bytes(work_area, rebuilt, uint64_t{editor.sample_count} + work_area_overhead - split, block.get());
@@ -75,17 +80,21 @@ void insert_from_buffer() {
 void play_work_area() {
     editor.message_code = progress_preparing_play;
     show_progress();
+    // The work area itself is played, under the play file's name; when it
+    // cannot be renamed it stays as it was.
+    if (!rename_scratch_file(work_area_file, play_file_name)) {
+        clear_progress();
+        return;
+    }
     // The card plays the rate the editor shows, at the loaded file's own
     // time constant while that rate is the one it gave.
-    std::FILE* work_area = std::fopen(work_area_file, "rb+");
-    if (work_area != nullptr) {
-        std::fseek(work_area, work_area_time_constant_offset, SEEK_SET);
-        std::fputc(current_time_constant(), work_area);
-        std::fclose(work_area);
+    if (std::FILE* play = open_scratch_file(play_file_name, "rb+")) {
+        std::fseek(play, work_area_time_constant_offset, SEEK_SET);
+        std::fputc(current_time_constant(), play);
+        std::fclose(play);
+        play_with_box();
     }
-    rename_file(work_area_file, play_file_name);
-    play_with_box();
-    rename_file(play_file_name, work_area_file);
+    rename_scratch_file(play_file_name, work_area_file);
     show_pointer();
 }
 

@@ -44,6 +44,9 @@ int pending_exit_code = exit_failed;
 
 [[noreturn]] void end_with_pending_code() { end_process(pending_exit_code); }
 
+// Glyphs across the screen, a margin kept.
+constexpr std::size_t window_line_chars = 78;
+
 // A fatal message also reaches a user who started the program without a
 // terminal: when a window can be had it shows the message until a click or a
 // key there, or the window is closed.
@@ -55,9 +58,11 @@ bool show_in_window(std::string_view cp437_text) {
     std::size_t start = 0;
     while (start <= cp437_text.size()) {
         const std::size_t end = std::min(cp437_text.find('\n', start), cp437_text.size());
-        const std::string_view line = cp437_text.substr(start, end - start);
-        if (!line.empty()) {
-            draw_text(screen_width / 2, y, line);
+        std::string_view line = cp437_text.substr(start, end - start);
+        // A long line, a directory's name in it, goes on over further lines.
+        while (!line.empty()) {
+            draw_text(screen_width / 2, y, line.substr(0, window_line_chars));
+            line.remove_prefix(std::min(line.size(), window_line_chars));
             y += 16;
         }
         start = end + 1;
@@ -80,6 +85,7 @@ void wait_for_click_or_key() {
 
 // Console message (German whatever the language), the key wait, the exit.
 [[noreturn]] void fatal_end(std::string_view utf8_message, int code) {
+    release_scratch_directory();
     pending_exit_code = code;
     const std::string text = cp437(utf8_message);
     console_message(text);
@@ -108,6 +114,28 @@ void start_sound_card() {
     driver_speaker(1);
 }
 
+// Before anything is asked: the scratch files' directory is this editor's
+// alone and takes files, or the run ends touching nothing.
+void take_directory() {
+    const ScratchDirectory taken = take_scratch_directory();
+    if (taken == ScratchDirectory::ready) return;
+    const std::string resolved = resolved_directory(".");
+    const std::string directory = resolved.empty() ? "." : resolved;
+    text_mode();
+    if (taken == ScratchDirectory::locked) {
+        fatal_end("\nIm Verzeichnis " + directory + " arbeitet schon ein anderer Editor !\n"
+                  "Bitte starten Sie das Programm aus einem anderen Verzeichnis.\n"
+                  "Another editor is already working in " + directory + ".\n"
+                  "Please start the editor from another directory.\n",
+                  exit_failed);
+    }
+    fatal_end("\nIm Verzeichnis " + directory + " können keine Arbeitsdateien angelegt werden !\n"
+              "Bitte starten Sie das Programm aus einem anderen Verzeichnis.\n"
+              "The editor cannot write its work files in " + directory + ".\n"
+              "Please start the editor from another directory.\n",
+              exit_failed);
+}
+
 // The selector until a file has become the work area; Cancel ends the run.
 void first_load() {
     for (;;) {
@@ -115,6 +143,7 @@ void first_load() {
             hide_pointer();
             text_mode();
             release_driver();
+            release_scratch_directory();
             end_process(exit_failed);
         }
         if (run_loading_flow()) return;
@@ -136,6 +165,7 @@ int plain_colours_from_arguments(int argc, char** argv) {
 int run_program(int argc, char** argv) {
     set_quit_handler(end_program_normally);
     install_quit_signals();
+    ignore_write_signals();
     editor.plain_colours = static_cast<uint8_t>(plain_colours_from_arguments(argc, argv));
 
     if (!graphics_mode() || max_y() != 479 || max_x() != 639) {
@@ -146,6 +176,7 @@ int run_program(int argc, char** argv) {
         text_mode();
         fatal_end("\nSie haben keinen Maustreiber installiert !\n", exit_failed);
     }
+    take_directory();
     run_start_dialog();
     text_mode();
 
@@ -173,18 +204,19 @@ void end_program_normally() {
         driver_stop();
         while (driver_status() != 0) delay_ms(1);
         // A recording cut short leaves the card's file behind.
-        if (editor.recording_active == 1) delete_file(recording_file);
+        if (editor.recording_active == 1) delete_scratch_file(recording_file);
     }
     hide_pointer();
     text_mode();
     if (scratch_files_ours) delete_scratch_files();
+    release_scratch_directory();
     release_driver();
     end_process(exit_normal);
 }
 
 void fatal_memory_exit() {
     recover_interrupted_save();
-    delete_scratch_files_fatal();
+    delete_scratch_files();
     hide_pointer();
     text_mode();
     release_driver();

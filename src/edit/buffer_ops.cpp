@@ -7,7 +7,6 @@
 #include "app/editor_state.h"
 #include "edit/edit_frame.h"
 #include "edit/sample_rules.h"
-#include "platform/disk.h"
 #include "platform/heap.h"
 #include "sound/scratch_store.h"
 #include "ui/message_box.h"
@@ -26,7 +25,7 @@ constexpr int append_progress = 118;
 
 // Length of an existing buffer's file in bytes, which is its sample count.
 uint64_t buffer_length(int number) {
-    return static_cast<uint64_t>(file_length(buffer_file_name(number)));
+    return static_cast<uint64_t>(scratch_file_length(buffer_file_name(number)));
 }
 
 // The tests that come before a buffer is read into the work area: it exists
@@ -56,13 +55,17 @@ void store_part_in_buffer() {
     HeapBlock block = take_block(copy_block_bytes);
     editor.message_code = store_progress;
     show_progress();
-    std::FILE* source = std::fopen(work_area_file, "rb");
-    std::FILE* target = std::fopen(buffer_file_name(editor.read_buffer).c_str(), "wb");
+    std::FILE* source = nullptr;
+    std::FILE* target = nullptr;
+    if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, buffer_file_name(editor.read_buffer), "wb"}})) {
+        clear_progress();
+        return;
+    }
     std::fseek(source, static_cast<long>(work_area_data_offset + part.start), SEEK_SET);
     copy_bytes(source, target, part.length(), block.get());
     std::fclose(source);
     // A buffer cut short by a full disk is no buffer at all.
-    if (!finish_written_file(target)) delete_file(buffer_file_name(editor.read_buffer));
+    if (!finish_written_file(target)) delete_scratch_file(buffer_file_name(editor.read_buffer));
     block.reset();
     clear_progress();
 }
@@ -79,9 +82,15 @@ void overwrite_from_buffer() {
 
     editor.message_code = overwrite_progress;
     show_progress();
-    std::FILE* work = std::fopen(work_area_file, "rb");
-    std::FILE* buffer = std::fopen(buffer_file_name(editor.overwrite_buffer).c_str(), "rb");
-    std::FILE* target = std::fopen(rebuild_file, "wb");
+    std::FILE* work = nullptr;
+    std::FILE* buffer = nullptr;
+    std::FILE* target = nullptr;
+    if (!open_scratch_files({{&work, work_area_file, "rb"},
+                             {&buffer, buffer_file_name(editor.overwrite_buffer), "rb"},
+                             {&target, rebuild_file, "wb"}})) {
+        clear_progress();
+        return;
+    }
     // Bytes of the work area after the covered stretch, terminator included.
     const int64_t after = int64_t{editor.sample_count} + work_area_overhead -
                           static_cast<int64_t>(work_area_data_offset + covered_end);
@@ -106,8 +115,12 @@ void append_from_buffer() {
     if (!growth_allowed(editor.sample_count + length)) return;
     editor.message_code = append_progress;
     show_progress();
-    std::FILE* work = std::fopen(work_area_file, "rb+");
-    std::FILE* buffer = std::fopen(buffer_file_name(editor.append_buffer).c_str(), "rb");
+    std::FILE* buffer = nullptr;
+    std::FILE* work = nullptr;
+    if (!open_scratch_files({{&buffer, buffer_file_name(editor.append_buffer), "rb"}, {&work, work_area_file, "rb+"}})) {
+        clear_progress();
+        return;
+    }
     std::fseek(work, static_cast<long>(work_area_data_offset + editor.sample_count), SEEK_SET);
     copy_bytes(buffer, work, length, block.get());
     std::fputc(0, work);
@@ -125,11 +138,14 @@ void mix_from_buffer() {
     const uint32_t m1 = marked_part().start;
     const uint64_t length = buffer_length(editor.mix_buffer);
     const uint64_t mixed_end = uint64_t{m1} + length;
+    std::FILE* buffer = open_scratch_file(buffer_file_name(editor.mix_buffer), "rb");
+    if (buffer == nullptr) return;
     // A buffer reaching past the end first gets silence to land on, with two
     // silent samples after the mixed stretch.
-    if (mixed_end > editor.sample_count) {
-        if (!growth_allowed(mixed_end + 2)) return;
-        if (!pad_with_silence(static_cast<uint32_t>(mixed_end - editor.sample_count + 2))) return;
+    if (mixed_end > editor.sample_count &&
+        (!growth_allowed(mixed_end + 2) || !pad_with_silence(static_cast<uint32_t>(mixed_end - editor.sample_count + 2)))) {
+        std::fclose(buffer);
+        return;
     }
 
     // Every pair of work and buffer sample gives one result: the rules are
@@ -143,7 +159,6 @@ void mix_from_buffer() {
         }
     }
 
-    std::FILE* buffer = std::fopen(buffer_file_name(editor.mix_buffer).c_str(), "rb");
     uint8_t* mix_samples = mix_block.get();
     const uint8_t* table = mixed.data();
     in_place_pass(m1, static_cast<uint32_t>(length), work_block.get(), mix_samples_per_block,

@@ -63,7 +63,7 @@ void treat_window(std::FILE* file, long offset, uint32_t count, uint16_t delay, 
 void delay_windows(uint32_t base, uint32_t w, uint16_t delay, uint8_t* a, uint8_t* b) {
     EffectTable table{};
     build_effect_table(table, intensity_for(delay));
-    std::FILE* file = std::fopen(work_area_file, "rb+");
+    std::FILE* file = open_scratch_file(work_area_file, "rb+");
     if (file == nullptr) return;
     // The windows are the buffer: every read and write is one whole window.
     std::setvbuf(file, nullptr, _IONBF, 0);

@@ -38,7 +38,7 @@ void change_in_place(std::FILE* file, uint8_t* block, uint32_t count, const Bloc
 
 void in_place_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t block_size,
                    const BlockChange& change) {
-    std::FILE* file = std::fopen(work_area_file, "rb+");
+    std::FILE* file = open_scratch_file(work_area_file, "rb+");
     if (file == nullptr) return;
     // The block is the buffer: every read and write is one whole block.
     std::setvbuf(file, nullptr, _IONBF, 0);
@@ -53,7 +53,7 @@ void in_place_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t blo
 }
 
 bool pad_with_silence(uint32_t k) {
-    std::FILE* file = std::fopen(work_area_file, "rb+");
+    std::FILE* file = open_scratch_file(work_area_file, "rb+");
     if (file == nullptr) return false;
     const int64_t old_size = open_file_length(file);
     // The silence starts over the old terminator.
@@ -73,12 +73,11 @@ bool pad_with_silence(uint32_t k) {
 }
 
 bool replace_work_area(std::FILE* new_file, const char* name) {
-    if (!finish_written_file(new_file)) {
-        delete_file(name);
+    if (!finish_written_file(new_file) || !rename_scratch_file(name, work_area_file)) {
+        delete_scratch_file(name);
         return false;
     }
     // One rename over the old file: there is never a moment without a work area.
-    rename_file(name, work_area_file);
     seal_work_area(work_area_file);
     return true;
 }

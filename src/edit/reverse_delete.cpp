@@ -6,7 +6,6 @@
 
 #include "app/editor_state.h"
 #include "edit/edit_frame.h"
-#include "platform/disk.h"
 #include "platform/heap.h"
 #include "sound/scratch_store.h"
 #include "ui/message_box.h"
@@ -50,8 +49,9 @@ void append_reversed(std::FILE* source, uint64_t from, uint32_t count, uint8_t* 
 // A large whole work area is rebuilt: its samples are read from the end
 // backwards, block by block, so that none is read twice.
 bool reverse_whole_through_pass_file(uint8_t* block) {
-    std::FILE* source = std::fopen(work_area_file, "rb");
-    std::FILE* target = std::fopen(pass_file, "wb");
+    std::FILE* source = nullptr;
+    std::FILE* target = nullptr;
+    if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb"}})) return false;
     copy_bytes(source, target, work_area_data_offset, block);
     uint32_t left = editor.sample_count;
     while (left > reverse_samples_per_block) {
@@ -67,8 +67,9 @@ bool reverse_whole_through_pass_file(uint8_t* block) {
 // A large part is reversed into the pass file and copied back over itself;
 // a pass file the disk had no room for is never copied back.
 bool reverse_part_through_pass_file(const SampleRange& part, uint8_t* block) {
-    std::FILE* source = std::fopen(work_area_file, "rb");
-    std::FILE* target = std::fopen(pass_file, "wb");
+    std::FILE* source = nullptr;
+    std::FILE* target = nullptr;
+    if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb"}})) return false;
     uint32_t left = part.length();
     while (left > reverse_samples_per_block) {
         left -= reverse_samples_per_block;
@@ -78,8 +79,9 @@ bool reverse_part_through_pass_file(const SampleRange& part, uint8_t* block) {
     std::fclose(source);
     if (!finish_written_file(target)) return false;
 
-    std::FILE* work = std::fopen(work_area_file, "rb+");
-    std::FILE* reversed = std::fopen(pass_file, "rb");
+    std::FILE* reversed = nullptr;
+    std::FILE* work = nullptr;
+    if (!open_scratch_files({{&reversed, pass_file, "rb"}, {&work, work_area_file, "rb+"}})) return false;
     std::fseek(work, static_cast<long>(work_area_data_offset + part.start), SEEK_SET);
     copy_bytes(reversed, work, part.length(), block);
     std::fclose(reversed);
@@ -101,7 +103,7 @@ void reverse_samples() {
     }
     if (reversed) show_whole_sample();
     block.reset();
-    delete_file(pass_file);
+    delete_scratch_file(pass_file);
 }
 
 void delete_part() {
@@ -110,8 +112,12 @@ void delete_part() {
     HeapBlock block = take_block(block_bytes);
     editor.message_code = delete_progress;
     show_progress();
-    std::FILE* source = std::fopen(work_area_file, "rb");
-    std::FILE* target = std::fopen(pass_file, "wb");
+    std::FILE* source = nullptr;
+    std::FILE* target = nullptr;
+    if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb"}})) {
+        clear_progress();
+        return;
+    }
     copy_bytes(source, target, uint64_t{work_area_data_offset} + part.start, block.get());
     std::fseek(source, static_cast<long>(part.length()), SEEK_CUR);
     copy_bytes(source, target, uint64_t{editor.sample_count} - part.end, block.get());

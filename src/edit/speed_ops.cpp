@@ -96,8 +96,9 @@ template <typename TreatPart>
 bool rebuild_around_part(const SampleRange& part, uint8_t* copy_block, TreatPart treat_part) {
     HeapBlock source_buffer = take_block(speed_file_buffer);
     HeapBlock target_buffer = take_block(speed_file_buffer);
-    std::FILE* source = std::fopen(work_area_file, "rb");
-    std::FILE* target = std::fopen(pass_file, "wb+");
+    std::FILE* source = nullptr;
+    std::FILE* target = nullptr;
+    if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb+"}})) return false;
     std::setvbuf(source, reinterpret_cast<char*>(source_buffer.get()), _IOFBF, speed_file_buffer);
     std::setvbuf(target, reinterpret_cast<char*>(target_buffer.get()), _IOFBF, speed_file_buffer);
     copy_bytes(source, target, uint64_t{work_area_data_offset} + part.start, copy_block, speed_copy_piece);
@@ -178,7 +179,8 @@ void speed_down_part(int16_t interval) {
 }
 
 void pack_work_area() {
-    std::FILE* file = std::fopen(work_area_file, "rb");
+    std::FILE* file = open_scratch_file(work_area_file, "rb");
+    if (file == nullptr) return;
     std::fseek(file, work_area_time_constant_offset, SEEK_SET);
     const int time_constant = std::fgetc(file);
     std::fclose(file);
@@ -199,10 +201,12 @@ void pack_work_area() {
     const uint8_t new_time_constant = time_constant_from_rate(static_cast<int32_t>(new_rate_hz));
     editor.sample_rate = static_cast<int32_t>((new_rate_hz + 50) / 100 * 100);
     forget_file_time_constant();
-    file = std::fopen(work_area_file, "rb+");
-    std::fseek(file, work_area_time_constant_offset, SEEK_SET);
-    std::fputc(new_time_constant, file);
-    std::fclose(file);
+    file = open_scratch_file(work_area_file, "rb+");
+    if (file != nullptr) {
+        std::fseek(file, work_area_time_constant_offset, SEEK_SET);
+        std::fputc(new_time_constant, file);
+        std::fclose(file);
+    }
 
     draw_rate_readout();
     if (editor.show_seconds == 1) {

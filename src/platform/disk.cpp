@@ -6,23 +6,48 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
+
 std::optional<uint32_t> free_space_override;
+
+uint32_t saturated_free_bytes(const struct statvfs& info) {
+    const unsigned long long bytes =
+        static_cast<unsigned long long>(info.f_bavail) * static_cast<unsigned long long>(info.f_frsize);
+    return static_cast<uint32_t>(std::min<unsigned long long>(bytes, 0xFFFFFFFFULL));
 }
 
-uint32_t free_disk_space() { return free_disk_space_of("."); }
+// The open(2) flags of a stdio mode; -1 for a mode the program never uses.
+int open_flags(const std::string& mode) {
+    const bool update = mode.find('+') != std::string::npos;
+    if (mode.starts_with('r')) return update ? O_RDWR : O_RDONLY;
+    if (mode.starts_with('w')) return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    return -1;
+}
+
+// Attempts at a lock file that another process deletes and makes anew
+// between our open and our lock.
+constexpr int lock_attempts = 100;
+
+}  // namespace
 
 uint32_t free_disk_space_of(const std::string& directory) {
     if (free_space_override) return *free_space_override;
     struct statvfs info {};
     if (statvfs(directory.c_str(), &info) != 0) return 0;
-    const unsigned long long bytes =
-        static_cast<unsigned long long>(info.f_bavail) * static_cast<unsigned long long>(info.f_frsize);
-    return static_cast<uint32_t>(std::min<unsigned long long>(bytes, 0xFFFFFFFFULL));
+    return saturated_free_bytes(info);
+}
+
+uint32_t free_disk_space_at(int directory) {
+    if (free_space_override) return *free_space_override;
+    if (directory == AT_FDCWD) return free_disk_space_of(".");
+    struct statvfs info {};
+    if (fstatvfs(directory, &info) != 0) return 0;
+    return saturated_free_bytes(info);
 }
 
 void set_free_disk_space_for_tests(std::optional<uint32_t> bytes) { free_space_override = bytes; }
@@ -85,4 +110,73 @@ std::FILE* create_new_plain_file(const std::string& path, bool& taken) {
 bool is_plain_file(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int current_directory_handle() { return AT_FDCWD; }
+
+int open_directory(const std::string& path) { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+void close_directory(int directory) {
+    if (directory >= 0) close(directory);
+}
+
+std::FILE* open_file_at(int directory, const std::string& name, const char* mode) {
+    const int flags = open_flags(mode);
+    if (flags < 0) return nullptr;
+    // Non-blocking, so that a pipe of that name fails at once instead of
+    // waiting for a partner; it makes no difference to a regular file.
+    const int descriptor = openat(directory, name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0) return nullptr;
+    struct stat info {};
+    std::FILE* file = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(descriptor, mode) : nullptr;
+    if (file == nullptr) close(descriptor);
+    return file;
+}
+
+int64_t file_length_at(int directory, const std::string& name) {
+    struct stat info {};
+    if (fstatat(directory, name.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return static_cast<int64_t>(info.st_size);
+}
+
+void delete_file_at(int directory, const std::string& name) { unlinkat(directory, name.c_str(), 0); }
+
+bool rename_file_at(int directory, const std::string& source, const std::string& target) {
+    return renameat(directory, source.c_str(), directory, target.c_str()) == 0;
+}
+
+bool truncate_open_file(std::FILE* file, int64_t length) {
+    if (std::fflush(file) != 0) return false;
+    return ftruncate(fileno(file), static_cast<off_t>(length)) == 0;
+}
+
+LockResult lock_file_at(int directory, const std::string& name, int& lock_descriptor) {
+    for (int attempt = 0; attempt < lock_attempts; ++attempt) {
+        int descriptor = openat(directory, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // Another user's lock file can still be locked through a read-only
+        // descriptor.
+        if (descriptor < 0 && errno == EACCES) descriptor = openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor < 0) return LockResult::failed;
+        if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            const bool elsewhere = errno == EWOULDBLOCK;
+            close(descriptor);
+            return elsewhere ? LockResult::held_elsewhere : LockResult::failed;
+        }
+        // The holder before us may have deleted the file between our open
+        // and our lock: a lock on a file no longer at the name guards
+        // nothing, so the file now at the name is taken instead.
+        struct stat locked {};
+        struct stat named {};
+        if (fstat(descriptor, &locked) == 0 && fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+            lock_descriptor = descriptor;
+            return LockResult::taken;
+        }
+        close(descriptor);
+    }
+    return LockResult::failed;
+}
+
+void release_lock(int lock_descriptor) {
+    if (lock_descriptor >= 0) close(lock_descriptor);
 }

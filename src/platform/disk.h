@@ -1,20 +1,20 @@
 #pragma once
-// Disk services: free space of the current directory's file system and file
-// lengths. File access itself is C stdio with the modes the program names.
+// Disk services: free space of a directory's file system, file lengths, and
+// the lock of a directory. File access itself is C stdio with the modes the program names.
+// The *_at services act on names inside a directory held open by its handle,
+// so that they stay there whatever the process's current directory becomes.
 
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 
-// Free bytes where the current directory lies (available blocks times
-// fragment size), saturated at 4,294,967,295 so that it never wraps.
-uint32_t free_disk_space();
-// The same for the file system that holds this directory; 0 when it cannot
-// be asked.
+// Free bytes of the file system that holds this directory (available blocks
+// times fragment size), saturated at 4,294,967,295 so that it never wraps; 0
+// when it cannot be asked.
 uint32_t free_disk_space_of(const std::string& directory);
-// Tests: both report this value instead of the real free space; nullopt
-// ends it.
+// Tests: free_disk_space_of and free_disk_space_at report this value instead
+// of the real free space; nullopt ends it.
 void set_free_disk_space_for_tests(std::optional<uint32_t> bytes);
 // Length of a file in bytes, or -1 when it cannot be opened.
 int64_t file_length(const std::string& path);
@@ -40,3 +40,33 @@ std::string resolved_directory(const std::string& directory);
 std::FILE* create_new_plain_file(const std::string& path, bool& taken);
 // True for a regular file itself, not a link to one.
 bool is_plain_file(const std::string& path);
+
+// The handle that stands for the process's current directory, whatever it is
+// at the moment of each call.
+int current_directory_handle();
+// A handle of this directory, or -1 when it cannot be opened.
+int open_directory(const std::string& path);
+void close_directory(int directory);
+// Open a regular file in the directory with a stdio mode ("rb", "rb+", "wb",
+// "wb+", "r"); nullptr when it cannot be had or is anything else (a
+// directory, a pipe, a device).
+std::FILE* open_file_at(int directory, const std::string& name, const char* mode);
+// Length of a regular file in the directory, or -1.
+int64_t file_length_at(int directory, const std::string& name);
+// Delete a file in the directory; a missing file is not an error, and a
+// directory of that name is never removed.
+void delete_file_at(int directory, const std::string& name);
+// Replace target by source in one step, both in the directory.
+bool rename_file_at(int directory, const std::string& source, const std::string& target);
+// Free bytes of the file system holding the directory, saturated as
+// free_disk_space_of is; 0 when it cannot be asked.
+uint32_t free_disk_space_at(int directory);
+// Cut an open file to this length after writing out what its stream holds.
+bool truncate_open_file(std::FILE* file, int64_t length);
+
+// An advisory lock (flock) on a file in the directory, created when missing,
+// held until released or until the process ends in any way.
+enum class LockResult { taken, held_elsewhere, failed };
+// The descriptor of the held lock file goes to lock_descriptor.
+LockResult lock_file_at(int directory, const std::string& name, int& lock_descriptor);
+void release_lock(int lock_descriptor);

@@ -27,6 +27,11 @@ void install_quit_signals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
+void ignore_write_signals() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 void request_quit() { quit_pending.store(true); }
 bool quit_requested() { return quit_pending.load(); }
 void clear_quit_request() { quit_pending.store(false); }

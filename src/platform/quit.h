@@ -1,11 +1,16 @@
 #pragma once
 // A request to end the program from outside: the window closed, SIGINT or
 // SIGTERM, or a scripted pointer that ran out. It is acted on at the next
-// pointer poll, which calls the quit handler.
+// pointer poll, which calls the quit handler. Also the signals that must
+// never end it.
 
 using QuitHandler = void (*)();
 
 void install_quit_signals();
+// A write past the file size limit (SIGXFSZ) or into a pipe nobody reads
+// (SIGPIPE) fails with an error, which the writer reports, instead of ending
+// the process.
+void ignore_write_signals();
 void request_quit();
 bool quit_requested();
 void clear_quit_request();

@@ -87,8 +87,8 @@ void forget_file_time_constant() { editor.file_time_constant_rate_hz = 0; }
 void discard_loaded_files(std::FILE* header, std::FILE* work_area) {
     if (header != nullptr) std::fclose(header);
     if (work_area != nullptr) std::fclose(work_area);
-    delete_file(new_header_file);
-    delete_file(pass_file);
+    delete_scratch_file(new_header_file);
+    delete_scratch_file(pass_file);
     editor.message_code = message_unreadable;
 }
 
@@ -100,10 +100,14 @@ bool load_voice_file() {
         editor.message_code = message_unreadable;
         return false;
     }
+    std::FILE* header = nullptr;
+    std::FILE* data = nullptr;
+    if (!open_scratch_files({{&header, new_header_file, "wb"}, {&data, pass_file, "wb"}})) {
+        std::fclose(source);
+        return false;
+    }
     const int32_t kept_rate_hz = editor.sample_rate;
     editor.sample_rate = 0;
-    std::FILE* header = std::fopen(new_header_file, "wb");
-    std::FILE* data = std::fopen(pass_file, "wb");
 
     VoiceReader reader = start_voice_reader(source, 0, block.get(), stream_block);
     VoiceHeader file_header;
@@ -161,23 +165,27 @@ bool build_play_file(uint32_t start, uint32_t end, int buffer_number) {
     const uint8_t time_constant = current_time_constant();
     std::FILE* source = nullptr;
     if (buffer_number == 0) {
-        source = std::fopen(work_area_file, "rb");
+        source = open_scratch_file(work_area_file, "rb");
         if (source != nullptr) std::fseek(source, static_cast<long>(work_area_data_offset + uint64_t{start}), SEEK_SET);
     } else {
         const std::string name = buffer_file_name(buffer_number);
-        end = static_cast<uint32_t>(file_length(name));
-        source = std::fopen(name.c_str(), "rb");
+        end = static_cast<uint32_t>(scratch_file_length(name));
+        source = open_scratch_file(name, "rb");
     }
     if (source == nullptr) return false;
     const uint32_t count = end - start;
 
-    std::FILE* header = std::fopen(header_file, "rb");
-    std::FILE* play = std::fopen(play_file_name, "wb");
+    std::FILE* header = nullptr;
+    std::FILE* play = nullptr;
+    if (!open_scratch_files({{&header, header_file, "rb"}, {&play, play_file_name, "wb"}})) {
+        std::fclose(source);
+        return false;
+    }
     copy_bytes(header, play, voice_header_size, block.get());
     write_sound_blocks(source, play, count, time_constant, block.get());
     std::fclose(source);
     std::fclose(header);
     if (finish_written_file(play)) return true;
-    delete_file(play_file_name);
+    delete_scratch_file(play_file_name);
     return false;
 }

@@ -8,7 +8,6 @@
 #include "app/editor_state.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
-#include "platform/disk.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "sound/scratch_store.h"
@@ -101,7 +100,7 @@ void play_with_box() {
 }
 
 void play_file(const char* name) {
-    std::FILE* file = std::fopen(name, "rb");
+    std::FILE* file = open_scratch_file(name, "rb");
     if (file == nullptr) return;
     if (driver_output(file) == 0) wait_while_sounding();
     std::fclose(file);

@@ -6,7 +6,6 @@
 
 #include "app/editor_state.h"
 #include "platform/cp437.h"
-#include "platform/disk.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/pointer.h"
@@ -24,10 +23,9 @@ constexpr std::size_t copy_block = 30000;
 constexpr int32_t highest_record_rate_hz = 13000;
 
 // The samples of the card's recording into the record buffer. A recording
-// without a whole header (the file could not be made, or the driver did not
-// start) leaves the buffer as it was.
+// without a whole header leaves the buffer as it was.
 void copy_recording_to_buffer(uint8_t* block) {
-    std::FILE* source = std::fopen(recording_file, "rb");
+    std::FILE* source = open_scratch_file(recording_file, "rb");
     if (source == nullptr) return;
     VoiceReader reader = start_voice_reader(source, 0, block, copy_block);
     VoiceHeader header;
@@ -35,14 +33,14 @@ void copy_recording_to_buffer(uint8_t* block) {
         std::fclose(source);
         return;
     }
-    std::FILE* target = std::fopen(buffer_file_name(editor.record_buffer).c_str(), "wb");
+    std::FILE* target = open_scratch_file(buffer_file_name(editor.record_buffer), "wb");
     if (target != nullptr) {
         VoiceBlock voice_block;
         while (read_voice_block(reader, voice_block) && (voice_block.type == 1 || voice_block.type == 2)) {
             copy_voice_bytes(reader, target, voice_block.data_length);
         }
         // A recording the disk had no room for leaves no buffer behind.
-        if (!finish_written_file(target)) delete_file(buffer_file_name(editor.record_buffer));
+        if (!finish_written_file(target)) delete_scratch_file(buffer_file_name(editor.record_buffer));
     }
     std::fclose(source);
 }
@@ -63,17 +61,19 @@ void record_into_buffer() {
                      cp437(editor.english == 1 ? "Right Mousebutton for End !" : "Rechte Maustaste für Ende !"), 8,
                      15);
     // One name for the card's file: the system tells upper and lower case apart.
-    record_to_file(recording_file);
-    copy_recording_to_buffer(block.get());
-    delete_file(recording_file);
+    // A recording cut short by a failed write is not taken: the buffer stays
+    // as it was.
+    if (record_to_file(recording_file)) copy_recording_to_buffer(block.get());
+    delete_scratch_file(recording_file);
     block.reset();
     restore_rect(200, 112, saved);
     show_pointer();
     driver_speaker(1);
 }
 
-void record_to_file(const char* name) {
-    std::FILE* file = std::fopen(name, "wb");
+bool record_to_file(const char* name) {
+    bool recorded = false;
+    std::FILE* file = open_scratch_file(name, "wb");
     if (file != nullptr) {
         driver_speaker(0);
         // The card records at the rate the buffer is played at later: the
@@ -85,11 +85,14 @@ void record_to_file(const char* name) {
         if (driver_input(file, rate_hz) == 0) {
             editor.recording_active = 1;
             wait_while_sounding();
-            if (driver_error() != 0) {
+            recorded = driver_error() == 0;
+            if (!recorded) {
                 console_message("FEHLER BEI DER AUFNAHME !\n");
+                editor.message_code = 2;
             }
         }
         std::fclose(file);
     }
     editor.recording_active = 0;
+    return recorded;
 }

@@ -4,4 +4,6 @@
 // the free space ends it.
 void record_into_buffer();
 // Create the file and let the driver record into it until the recording ends.
-void record_to_file(const char* name);
+// True when it recorded and every write of the file succeeded; a write that
+// failed is reported on the console and with message_code 2.
+bool record_to_file(const char* name);

@@ -41,13 +41,17 @@ bool load_sam_file() {
         editor.message_code = message_unreadable;
         return false;
     }
+    std::FILE* header = nullptr;
+    std::FILE* data = nullptr;
+    if (!open_scratch_files({{&header, new_header_file, "wb"}, {&data, pass_file, "wb"}})) {
+        std::fclose(source);
+        return false;
+    }
     const int32_t kept_rate_hz = editor.sample_rate;
     if (editor.sample_rate == 0) editor.sample_rate = sam_default_rate_hz;
     const int64_t length = open_file_length(source);
     const uint64_t samples = length < 0 ? 0 : static_cast<uint64_t>(length);
 
-    std::FILE* header = std::fopen(new_header_file, "wb");
-    std::FILE* data = std::fopen(pass_file, "wb");
     const VoiceHeader own_header = standard_voice_header();
     write_voice_header(header, own_header);
     write_voice_header(data, own_header);

@@ -66,7 +66,7 @@ bool room_for(const std::string& directory, uint64_t bytes) {
 }
 
 bool write_journal(const std::string& temporary) {
-    std::FILE* journal = std::fopen(save_journal_file, "wb");
+    std::FILE* journal = open_scratch_file(save_journal_file, "wb");
     if (journal == nullptr) return false;
     const std::string line = temporary + "\n";
     bool written = std::fwrite(line.data(), 1, line.size(), journal) == line.size();
@@ -110,14 +110,14 @@ bool replace_file(const SaveTarget& target, uint64_t size, const FileWriter& wri
             delete_file(temporary);
         }
     }
-    delete_file(save_journal_file);
+    delete_scratch_file(save_journal_file);
     return saved;
 }
 
 bool write_work_area_voice(std::FILE* target, uint8_t* block) {
-    std::FILE* header = std::fopen(header_file, "rb");
-    std::FILE* data = std::fopen(work_area_file, "rb");
-    bool opened = header != nullptr && data != nullptr;
+    std::FILE* header = nullptr;
+    std::FILE* data = nullptr;
+    bool opened = open_scratch_files({{&header, header_file, "rb"}, {&data, work_area_file, "rb"}});
     if (opened) {
         VoiceHeader loaded_header;
         opened = std::fread(loaded_header.bytes, 1, voice_header_size, header) == voice_header_size;
@@ -125,13 +125,12 @@ bool write_work_area_voice(std::FILE* target, uint8_t* block) {
         std::fseek(data, work_area_data_offset, SEEK_SET);
         write_sound_blocks(data, target, editor.sample_count, current_time_constant(), block);
     }
-    if (header != nullptr) std::fclose(header);
-    if (data != nullptr) std::fclose(data);
+    close_scratch_files({header, data});
     return opened;
 }
 
 bool write_work_area_sam(std::FILE* target, uint8_t* block) {
-    std::FILE* data = std::fopen(work_area_file, "rb");
+    std::FILE* data = open_scratch_file(work_area_file, "rb");
     if (data == nullptr) return false;
     std::fseek(data, work_area_data_offset, SEEK_SET);
     write_sam_samples(data, target, editor.sample_count, block);
@@ -211,7 +210,7 @@ void save_buffer_file() {
         return;
     }
     const std::string buffer_name = buffer_file_name(number);
-    const int64_t length = file_length(buffer_name);
+    const int64_t length = scratch_file_length(buffer_name);
     const uint64_t samples = length < 0 ? 0 : static_cast<uint64_t>(length);
     const uint64_t size = voice_file_size(samples);
     SaveTarget target;
@@ -223,7 +222,7 @@ void save_buffer_file() {
     editor.message_code = buffer_progress;
     show_progress();
     const bool saved = replace_file(target, size, [&](std::FILE* file, uint8_t* block) {
-        std::FILE* buffer = std::fopen(buffer_name.c_str(), "rb");
+        std::FILE* buffer = open_scratch_file(buffer_name, "rb");
         if (buffer == nullptr) return false;
         write_voice_header(file, standard_voice_header());
         write_sound_blocks(buffer, file, samples, current_time_constant(), block);
@@ -235,7 +234,7 @@ void save_buffer_file() {
 }
 
 void recover_interrupted_save() {
-    std::FILE* journal = std::fopen(save_journal_file, "rb");
+    std::FILE* journal = find_scratch_file(save_journal_file);
     if (journal != nullptr) {
         // Read one byte more than a journal can hold, so that a longer file
         // is told apart.
@@ -249,5 +248,5 @@ void recover_interrupted_save() {
             if (is_save_temporary_path(path) && is_plain_file(path)) delete_file(path);
         }
     }
-    delete_file(save_journal_file);
+    delete_scratch_file(save_journal_file);
 }

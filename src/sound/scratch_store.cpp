@@ -4,16 +4,114 @@
 
 #include "app/editor_state.h"
 #include "platform/disk.h"
+#include "ui/message_box.h"
 
 namespace {
 
 constexpr int numbered_files = 1000;  // "000.tmp" to "999.tmp"
 
+// Every file of a fixed name the editor writes in its directory, for both
+// clean-ups. The lock file is not among them: it is held while they run.
+constexpr const char* scratch_file_names[] = {
+    work_area_file, header_file,   play_file_name,    pass_file,       rebuild_file,
+    recording_file, unused_scratch_file, save_journal_file, new_header_file, probe_file,
+};
+
+// Until start-up takes the directory, the scratch files are those of the
+// current directory (tests drive the store so).
+int scratch_directory = current_directory_handle();
+int held_directory = -1;
+int lock_descriptor = -1;
+
 void delete_numbered_files() {
-    for (int number = 0; number < numbered_files; ++number) delete_file(buffer_file_name(number));
+    for (int number = 0; number < numbered_files; ++number) delete_scratch_file(buffer_file_name(number));
 }
 
+// The probe file is written, flushed and deleted again.
+bool directory_takes_a_file() {
+    std::FILE* probe = open_file_at(scratch_directory, probe_file, "wb");
+    if (probe == nullptr) return false;
+    bool written = std::fputc(0, probe) == 0 && std::fflush(probe) == 0;
+    written = std::fclose(probe) == 0 && written;
+    delete_file_at(scratch_directory, probe_file);
+    return written && file_length_at(scratch_directory, probe_file) < 0;
+}
+
+bool is_written(const char* mode) { return mode[0] == 'w'; }
+
 }  // namespace
+
+ScratchDirectory take_scratch_directory() {
+    release_scratch_directory();
+    const int directory = open_directory(".");
+    if (directory < 0) return ScratchDirectory::unwritable;
+    int descriptor = -1;
+    const LockResult lock = lock_file_at(directory, lock_file, descriptor);
+    if (lock != LockResult::taken) {
+        close_directory(directory);
+        return lock == LockResult::held_elsewhere ? ScratchDirectory::locked : ScratchDirectory::unwritable;
+    }
+    held_directory = directory;
+    scratch_directory = directory;
+    lock_descriptor = descriptor;
+    if (directory_takes_a_file()) return ScratchDirectory::ready;
+    release_scratch_directory();
+    return ScratchDirectory::unwritable;
+}
+
+void release_scratch_directory() {
+    if (held_directory < 0) return;
+    // Deleted while still locked: an editor that opened it meanwhile finds
+    // its lock on a file no longer at the name and takes a new one.
+    delete_file_at(held_directory, lock_file);
+    release_lock(lock_descriptor);
+    close_directory(held_directory);
+    lock_descriptor = -1;
+    held_directory = -1;
+    scratch_directory = current_directory_handle();
+}
+
+std::FILE* open_scratch_file(const std::string& name, const char* mode) {
+    std::FILE* file = open_file_at(scratch_directory, name, mode);
+    if (file == nullptr) editor.message_code = message_work_files;
+    return file;
+}
+
+std::FILE* find_scratch_file(const std::string& name) { return open_file_at(scratch_directory, name, "rb"); }
+
+bool open_scratch_files(std::initializer_list<ScratchOpening> openings) {
+    for (const ScratchOpening& opening : openings) *opening.file = nullptr;
+    for (const ScratchOpening& opening : openings) {
+        *opening.file = open_scratch_file(opening.name, opening.mode);
+        if (*opening.file != nullptr) continue;
+        for (const ScratchOpening& opened : openings) {
+            if (*opened.file == nullptr) break;
+            std::fclose(*opened.file);
+            *opened.file = nullptr;
+            if (is_written(opened.mode)) delete_scratch_file(opened.name);
+        }
+        return false;
+    }
+    return true;
+}
+
+void close_scratch_files(std::initializer_list<std::FILE*> files) {
+    for (std::FILE* file : files) {
+        if (file != nullptr) std::fclose(file);
+    }
+}
+
+void delete_scratch_file(const std::string& name) { delete_file_at(scratch_directory, name); }
+
+bool rename_scratch_file(const std::string& source, const std::string& target) {
+    if (rename_file_at(scratch_directory, source, target)) return true;
+    editor.message_code = message_work_files;
+    return false;
+}
+
+int64_t scratch_file_length(const std::string& name) { return file_length_at(scratch_directory, name); }
+
+uint32_t free_disk_space() { return free_disk_space_at(scratch_directory); }
 
 std::string buffer_file_name(int number) {
     std::array<char, 16> name{};
@@ -22,16 +120,21 @@ std::string buffer_file_name(int number) {
 }
 
 bool buffer_exists(int number) {
-    std::FILE* file = std::fopen(buffer_file_name(number).c_str(), "r");
+    // Asked without a message: a missing buffer has its own.
+    std::FILE* file = find_scratch_file(buffer_file_name(number));
     if (file == nullptr) return false;
     std::fclose(file);
     return true;
 }
 
-bool enough_free_space(uint64_t bound) { return enough_free_space_at(".", bound); }
+bool enough_free_space(uint64_t bound) {
+    // The free space is at most 4294967295, so a larger bound never passes.
+    if (bound < uint64_t{free_disk_space()}) return true;
+    editor.message_code = 2;
+    return false;
+}
 
 bool enough_free_space_at(const std::string& directory, uint64_t bound) {
-    // The free space is at most 4294967295, so a larger bound never passes.
     if (bound < uint64_t{free_disk_space_of(directory)}) return true;
     editor.message_code = 2;
     return false;
@@ -44,9 +147,9 @@ bool growth_allowed(uint64_t new_sample_count) {
 }
 
 void seal_work_area(const char* name) {
-    const int64_t size = file_length(name);
-    std::FILE* file = std::fopen(name, "rb+");
+    std::FILE* file = open_scratch_file(name, "rb+");
     if (file == nullptr) return;
+    const int64_t size = open_file_length(file);
     const uint32_t length = static_cast<uint32_t>(size - 31);
     std::fseek(file, work_area_length_offset, SEEK_SET);
     std::fputc(static_cast<int>(length & 0xFF), file);
@@ -71,9 +174,9 @@ bool finish_grown_work_area(std::FILE* file, uint64_t old_size) {
     // The stream is closed first, so that nothing it still held is written
     // after the cut. The old last byte lies in space the file already had.
     if (old_size < work_area_overhead) return false;
-    truncate_file(work_area_file, static_cast<int64_t>(old_size));
-    std::FILE* work_area = std::fopen(work_area_file, "rb+");
+    std::FILE* work_area = open_scratch_file(work_area_file, "rb+");
     if (work_area == nullptr) return false;
+    truncate_open_file(work_area, static_cast<int64_t>(old_size));
     std::fseek(work_area, static_cast<long>(old_size - 1), SEEK_SET);
     std::fputc(0, work_area);
     std::fclose(work_area);
@@ -84,14 +187,20 @@ bool install_loaded_files(std::FILE* header, std::FILE* work_area) {
     const bool header_written = finish_written_file(header);
     const bool work_area_written = finish_written_file(work_area);
     if (!header_written || !work_area_written) {
-        delete_file(new_header_file);
-        delete_file(pass_file);
+        delete_scratch_file(new_header_file);
+        delete_scratch_file(pass_file);
         return false;
     }
+    const uint32_t kept_count = editor.sample_count;
     seal_work_area(pass_file);
-    rename_file(pass_file, work_area_file);
-    rename_file(new_header_file, header_file);
-    return true;
+    if (rename_scratch_file(pass_file, work_area_file)) {
+        rename_scratch_file(new_header_file, header_file);
+        return true;
+    }
+    editor.sample_count = kept_count;
+    delete_scratch_file(new_header_file);
+    delete_scratch_file(pass_file);
+    return false;
 }
 
 void copy_bytes(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* block, uint32_t piece) {
@@ -104,22 +213,9 @@ void copy_bytes(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* b
     }
 }
 
-// Buffers never outlive a run: start-up and the normal end remove every
-// numbered file as the fatal end does, so a later run never finds a stale one.
+// Buffers never outlive a run: start-up and both ends remove every numbered
+// file, so a later run never finds a stale one.
 void delete_scratch_files() {
     delete_numbered_files();
-    for (const char* name :
-         {work_area_file, header_file, play_file_name, pass_file, rebuild_file, unused_scratch_file,
-          save_journal_file, new_header_file}) {
-        delete_file(name);
-    }
-}
-
-void delete_scratch_files_fatal() {
-    delete_numbered_files();
-    for (const char* name :
-         {work_area_file, header_file, play_file_name, rebuild_file, pass_file, unused_scratch_file,
-          save_journal_file, new_header_file}) {
-        delete_file(name);
-    }
+    for (const char* name : scratch_file_names) delete_scratch_file(name);
 }

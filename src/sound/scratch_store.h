@@ -1,6 +1,9 @@
 #pragma once
-// The scratch files in the current directory, the byte layout of the work
-// area, and the shared operations on them.
+// The scratch files, the byte layout of the work area, and the shared
+// operations on them. The scratch files live in the directory the editor was
+// started in, held open from start-up on (take_scratch_directory): every
+// open, rename and delete of one goes through this store and acts there,
+// wherever the process's current directory goes.
 //
 // "daten.tmp" (the work area):
 //   0   26 bytes  VoiceHeader, the same bytes as "kopf.tmp"
@@ -13,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 inline constexpr const char* work_area_file = "daten.tmp";
@@ -27,6 +31,11 @@ inline constexpr const char* unused_scratch_file = "kelpa.tmp";
 inline constexpr const char* new_header_file = "fpok.tmp";
 // Names the half-written file of a save while one runs (see sound/saving.h).
 inline constexpr const char* save_journal_file = "sichern.tmp";
+// Locked for the whole run, so that a second editor never works in the same
+// directory; start-up writes and removes the probe to see the directory can
+// hold the scratch files.
+inline constexpr const char* lock_file = "sperre.tmp";
+inline constexpr const char* probe_file = "probe.tmp";
 
 inline constexpr uint32_t work_area_data_offset = 32;  // first sample
 inline constexpr uint32_t work_area_overhead = 33;     // header, block header, terminator
@@ -38,6 +47,40 @@ inline constexpr uint32_t stream_block = 40000;
 // this cannot be sealed. Every operation that grows the work area is refused
 // before it writes when it would pass this.
 inline constexpr uint32_t max_work_area_samples = 0xFFFFFF - 2;
+
+enum class ScratchDirectory { ready, locked, unwritable };
+// At start-up, before anything is asked or written: hold the current
+// directory open for the scratch files, lock it against a second editor and
+// probe that it takes a file. locked: another editor holds it; unwritable:
+// the lock or the probe file cannot be made. Only ready holds anything.
+ScratchDirectory take_scratch_directory();
+// At an end: the lock file goes and the directory is let go.
+void release_scratch_directory();
+
+// The one open of a scratch file, in a stdio mode. A file that cannot be
+// opened, or is no regular file, gives nullptr and message_code 8.
+std::FILE* open_scratch_file(const std::string& name, const char* mode);
+// The file opened for reading when there is one, without a message.
+std::FILE* find_scratch_file(const std::string& name);
+struct ScratchOpening {
+    std::FILE** file;
+    std::string name;
+    const char* mode;
+};
+// Opens the files in the order given until one fails; then those opened are
+// closed (the ones opened to be written deleted), every *file is nullptr and
+// the answer is false, message_code 8. Files to be written come last.
+bool open_scratch_files(std::initializer_list<ScratchOpening> openings);
+// Closes each file that is open.
+void close_scratch_files(std::initializer_list<std::FILE*> files);
+// Deleting a missing scratch file is no error.
+void delete_scratch_file(const std::string& name);
+// One step; false with message_code 8 when it cannot be done.
+bool rename_scratch_file(const std::string& source, const std::string& target);
+// Length of a scratch file, -1 when there is none.
+int64_t scratch_file_length(const std::string& name);
+// Free bytes of the file system where the scratch files live.
+uint32_t free_disk_space();
 
 // "%03d.tmp" of a buffer number.
 std::string buffer_file_name(int number);
@@ -78,9 +121,9 @@ bool install_loaded_files(std::FILE* header, std::FILE* work_area);
 void copy_bytes(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* block,
                 uint32_t piece = stream_block);
 
-// Clean-up at start-up and at the normal end: every "%03d.tmp" from 000 to
-// 999 too, so that no buffer outlives a run. Start-up runs the recovery of
-// a killed save (sound/saving.h) before it, since it removes the journal.
+// Clean-up at start-up and at the ends (normal and fatal): every "%03d.tmp"
+// from 000 to 999, so that no buffer outlives a run, and every scratch file
+// the editor writes but the lock file, which goes when the directory is let
+// go. Start-up runs the recovery of a killed save (sound/saving.h) before
+// it, since it removes the journal.
 void delete_scratch_files();
-// Clean-up at the fatal memory exit: every "%03d.tmp" from 000 to 999 first.
-void delete_scratch_files_fatal();

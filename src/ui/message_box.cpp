@@ -31,6 +31,7 @@ constexpr MessageText message_texts[] = {
     {message_too_long, "Sample would be too long !", 216, "Sample würde zu lang !", 232},
     {6, "Packen not more possible !", 216, "Packen nicht mehr möglich !", 216},
     {message_save_failed, "File could not be saved !", 220, "File nicht gespeichert !", 224},
+    {message_work_files, "Cannot write the work files !", 204, "Arbeitsdateien unschreibbar !", 204},
     {message_unreadable, "File could not be read !", 224, "File nicht lesbar !", 244},
 };
 

@@ -8,6 +8,8 @@
 inline constexpr int message_too_long = 5;
 // Code 7: a file could not be written completely; the old file is kept.
 inline constexpr int message_save_failed = 7;
+// Code 8: a scratch file could not be opened; nothing was changed.
+inline constexpr int message_work_files = 8;
 // Code 9: the chosen file could not be read; nothing was loaded.
 inline constexpr int message_unreadable = 9;
 

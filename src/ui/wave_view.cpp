@@ -25,7 +25,7 @@ void draw_wave() {
     hide_pointer();
     set_line_style(LineStyle::solid);
     set_colour(4);
-    std::FILE* file = std::fopen(work_area_file, "rb");
+    std::FILE* file = open_scratch_file(work_area_file, "rb");
     if (file == nullptr) {
         show_pointer();
         return;

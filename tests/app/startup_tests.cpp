@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/editor_state.h"
@@ -10,6 +14,7 @@
 #include "platform/process.h"
 #include "support/app_session.h"
 #include "support/dialog_clicks.h"
+#include "support/directory_holder.h"
 #include "support/scratch_dir.h"
 #include "support/work_area.h"
 
@@ -22,6 +27,22 @@ protected:
         write_file_bytes("SOUND.VOC", voice_file_bytes(ramp(3000), 165));
     }
 };
+
+std::vector<std::string> directory_entries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A refused directory's console message: German and English, each naming it.
+std::string directory_message(const std::string& directory, const std::string& german,
+                              const std::string& english_start) {
+    const std::string resolved = std::filesystem::canonical(directory).string();
+    return "\nIm Verzeichnis " + resolved + german + "\n" +
+           "Bitte starten Sie das Programm aus einem anderen Verzeichnis.\n" + english_start + resolved + ".\n" +
+           "Please start the editor from another directory.\n";
+}
 
 const std::string pointer_message = "\nSie haben keinen Maustreiber installiert !\n";
 const std::string card_message = "\nSound Blaster nicht vorhanden oder I/O Adresse falsch !\n";
@@ -77,6 +98,48 @@ TEST_F(StartupTest, ACardThatDoesNotAnswerEndsWithTwoBeforeAnyScratchFileIsDelet
     for (const char* name : {"005.tmp", "daten.tmp", "kopf.tmp"}) EXPECT_TRUE(file_exists(name)) << name;
 }
 
+TEST_F(StartupTest, AnEditorInALockedDirectoryEndsWithOneBeforeTheStartDialogTouchingNothing) {
+    DirectoryHolder other;
+    ASSERT_TRUE(other.holds());
+    for (const char* name : {"daten.tmp", "kopf.tmp", "001.tmp", "netad.tmp"}) write_file_bytes(name, {1, 2, 3});
+    const std::vector<std::string> before = directory_entries();
+
+    const std::vector<PointerPoll> polls = script({start_dialog_polls(), cancel_selector_polls()});
+    const RunResult run = run_editor({}, polls);
+
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.console, directory_message(dir, " arbeitet schon ein anderer Editor !",
+                                             "Another editor is already working in "));
+    EXPECT_EQ(run.polls_left, static_cast<int>(polls.size())) << "nothing asked";
+    EXPECT_EQ(directory_entries(), before);
+    for (const char* name : {"daten.tmp", "kopf.tmp", "001.tmp", "netad.tmp"}) {
+        EXPECT_EQ(read_file_bytes(name), (std::vector<uint8_t>{1, 2, 3})) << name;
+    }
+}
+
+TEST_F(StartupTest, AnEditorInADirectoryThatTakesNoFileEndsWithOneBeforeTheStartDialog) {
+    write_file_bytes("007.tmp", {1, 2, 3});
+    const std::vector<std::string> before = directory_entries();
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    // Root writes anywhere: the run is nobody's.
+    const bool as_nobody = geteuid() == 0;
+    if (as_nobody) {
+        ASSERT_EQ(seteuid(65534), 0);
+    }
+    const std::vector<PointerPoll> polls = script({start_dialog_polls(), cancel_selector_polls()});
+    const RunResult run = run_editor({}, polls);
+    if (as_nobody) {
+        ASSERT_EQ(seteuid(0), 0);
+    }
+    chmod(dir.c_str(), 0700);
+
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.console, directory_message(dir, " können keine Arbeitsdateien angelegt werden !",
+                                             "The editor cannot write its work files in "));
+    EXPECT_EQ(run.polls_left, static_cast<int>(polls.size())) << "nothing asked";
+    EXPECT_EQ(directory_entries(), before);
+}
+
 TEST_F(StartupTest, CancelInTheFirstSelectionEndsWithOneAndPrintsNothing) {
     const RunResult run = run_editor({}, script({start_dialog_polls(), cancel_selector_polls()}));
     EXPECT_EQ(run.exit_code, 1);
@@ -86,7 +149,7 @@ TEST_F(StartupTest, CancelInTheFirstSelectionEndsWithOneAndPrintsNothing) {
 
 TEST_F(StartupTest, LeftoverBuffersAndScratchFilesAreRemovedAtStartUp) {
     for (const char* name : {"000.tmp", "001.tmp", "042.tmp", "999.tmp", "daten.tmp", "kopf.tmp", "netad.tmp",
-                             "2616.tmp", "14041212.tmp", "kelpa.tmp"}) {
+                             "2616.tmp", "14041212.tmp", "kelpa.tmp", "2616.voc", "fpok.tmp", "probe.tmp"}) {
         write_file_bytes(name, {1, 2, 3});
     }
     write_file_bytes("1000.tmp", {1});
@@ -150,7 +213,7 @@ TEST_F(StartupTest, AHeapFailureLeavesNoNumberedBuffer) {
 
 TEST_F(StartupTest, TheFatalMemoryExitRemovesEveryNumberedBufferAndTheScratchFiles) {
     for (const char* name : {"000.tmp", "001.tmp", "500.tmp", "999.tmp", "daten.tmp", "kopf.tmp", "netad.tmp",
-                             "2616.tmp", "14041212.tmp", "kelpa.tmp"}) {
+                             "2616.tmp", "14041212.tmp", "kelpa.tmp", "2616.voc", "fpok.tmp", "probe.tmp"}) {
         write_file_bytes(name, {1, 2, 3});
     }
     int code = -1;

@@ -19,9 +19,11 @@
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
 #include "support/disk_audio.h"
+#include "support/file_size_limit.h"
 #include "support/screen_compare.h"
 #include "support/voice_blocks.h"
 #include "support/work_area.h"
+#include "ui/message_box.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -186,10 +188,16 @@ TEST_F(RecordingTest, ALoadedFilesTimeConstantSetsTheRecordingRate) {
 }
 
 TEST_F(RecordingTest, DriverErrorIsReportedOnTheConsole) {
-    write_file_bytes(in_path, heard_sound(100));
+    write_file_bytes(in_path, heard_sound(20000));
     use_scripted_pointer(polls(1000, 0));
     testing::internal::CaptureStderr();
-    record_to_file("/dev/full");
+    // The recording passes the file size limit; what is captured of the
+    // console stays well below it.
+    ignore_write_signals();
+    {
+        const FileSizeLimit limit(4096);
+        record_to_file("rec.voc");
+    }
     const std::string console = testing::internal::GetCapturedStderr();
     EXPECT_NE(console.find("FEHLER BEI DER AUFNAHME !\n"), std::string::npos) << console;
     EXPECT_EQ(editor.recording_active, 0);
@@ -212,7 +220,9 @@ TEST_F(RecordingTest, NothingRecordedLeavesTheBufferAsItWas) {
         use_scripted_pointer({});  // a poll would end the program
         record_into_buffer();
         EXPECT_EQ(buffer_samples(3), (Bytes{1, 2, 3}));
-        EXPECT_FALSE(file_exists(recording_file));
+        // A directory in the way is not the editor's to remove.
+        EXPECT_EQ(file_exists(recording_file), c.file_blocked);
+        EXPECT_EQ(editor.message_code, c.file_blocked ? message_work_files : 0);
         EXPECT_EQ(editor.recording_active, 0);
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -145,24 +146,30 @@ TEST_F(ScratchStoreTest, CopyMovesPiecesAndRemainderAndStopsAtTheEnd) {
 
 TEST_F(ScratchStoreTest, CleanUpWhenNothingExistsSucceedsSilently) {
     delete_scratch_files();
-    delete_scratch_files_fatal();
     SUCCEED();
 }
 
-TEST_F(ScratchStoreTest, BothCleanUpsRemoveEveryScratchFileAndNothingElse) {
-    for (void (*clean_up)() : {&delete_scratch_files, &delete_scratch_files_fatal}) {
-        for (const std::string& name : fixed_names) write_file_bytes(name, {1, 2, 3});
-        for (int number : {0, 1, 42, 999}) make_buffer(number, {9});
-        write_file_bytes("1000.tmp", {1});
-        write_file_bytes("user.voc", {1});
-        write_file_bytes("2616.voc", {1});
-        clean_up();
-        for (const std::string& name : fixed_names) EXPECT_FALSE(file_exists(name)) << name;
-        for (int number : {0, 1, 42, 999}) EXPECT_FALSE(buffer_exists(number)) << number;
-        EXPECT_TRUE(file_exists("1000.tmp"));
-        EXPECT_TRUE(file_exists("user.voc"));
-        EXPECT_TRUE(file_exists("2616.voc"));
-    }
+TEST_F(ScratchStoreTest, TheCleanUpRemovesEveryScratchFileAndNothingElse) {
+    // The card's recording too: a killed recording leaves it behind.
+    for (const std::string& name : fixed_names) write_file_bytes(name, {1, 2, 3});
+    for (const char* name : {"2616.voc", "sichern.tmp", "probe.tmp"}) write_file_bytes(name, {1});
+    for (int number : {0, 1, 42, 999}) make_buffer(number, {9});
+    write_file_bytes("1000.tmp", {1});
+    write_file_bytes("user.voc", {1});
+    write_file_bytes("2616.VOC", {1});
+    delete_scratch_files();
+    for (const std::string& name : fixed_names) EXPECT_FALSE(file_exists(name)) << name;
+    for (const char* name : {"2616.voc", "sichern.tmp", "probe.tmp"}) EXPECT_FALSE(file_exists(name)) << name;
+    for (int number : {0, 1, 42, 999}) EXPECT_FALSE(buffer_exists(number)) << number;
+    EXPECT_TRUE(file_exists("1000.tmp"));
+    EXPECT_TRUE(file_exists("user.voc"));
+    EXPECT_TRUE(file_exists("2616.VOC")) << "names are told apart by case";
+}
+
+TEST_F(ScratchStoreTest, TheCleanUpNeverRemovesADirectoryUnderAScratchName) {
+    for (const char* name : {"netad.tmp", "007.tmp"}) std::filesystem::create_directory(name);
+    delete_scratch_files();
+    for (const char* name : {"netad.tmp", "007.tmp"}) EXPECT_TRUE(std::filesystem::is_directory(name)) << name;
 }
 
 }  // namespace

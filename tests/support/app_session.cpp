@@ -127,7 +127,8 @@ std::vector<std::string> numbered_files_left() {
 
 std::vector<std::string> scratch_files_left() {
     std::vector<std::string> left = numbered_files_left();
-    for (const char* name : {"daten.tmp", "kopf.tmp", "14041212.tmp", "netad.tmp", "2616.tmp", "kelpa.tmp"}) {
+    for (const char* name : {"daten.tmp", "kopf.tmp", "14041212.tmp", "netad.tmp", "2616.tmp", "kelpa.tmp",
+                             "2616.voc", "fpok.tmp", "sichern.tmp", "probe.tmp", "sperre.tmp"}) {
         if (std::filesystem::exists(name)) left.push_back(name);
     }
     return left;

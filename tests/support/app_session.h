@@ -44,5 +44,6 @@ bool looks_pressed(const ScreenRect& box);
 
 // The numbered files "000.tmp" to "999.tmp" in the current directory.
 std::vector<std::string> numbered_files_left();
-// Any of the scratch files of the work area, the play file and the passes.
+// Any of the scratch files: the work area, the play file, the passes, the
+// recording, the journal of a save, the probe and the lock.
 std::vector<std::string> scratch_files_left();

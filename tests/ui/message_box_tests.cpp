@@ -91,9 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{6, 0, "Packen nicht mehr möglich !", 216},
                       MessageCase{7, 1, "File could not be saved !", 220},
                       MessageCase{7, 0, "File nicht gespeichert !", 224},
+                      MessageCase{8, 1, "Cannot write the work files !", 204},
+                      MessageCase{8, 0, "Arbeitsdateien unschreibbar !", 204},
                       MessageCase{9, 1, "File could not be read !", 224},
                       MessageCase{9, 0, "File nicht lesbar !", 244},
-                      MessageCase{0, 1, "", 0}, MessageCase{8, 0, "", 0}, MessageCase{100, 1, "", 0}));
+                      MessageCase{0, 1, "", 0}, MessageCase{99, 0, "", 0}, MessageCase{100, 1, "", 0}));
 
 TEST_F(MessageBoxTest, RestoresTheScreenUnderItAndClearsTheCode) {
     fill_screen_with_pattern();

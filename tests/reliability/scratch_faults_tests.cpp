@@ -1,0 +1,281 @@
+// Every command button against every way a scratch file can fail to open:
+// the work area removed, a non-empty directory standing under a scratch
+// name, the directory made read-only. A click whose files cannot be had
+// ends with its message box, the process lives, and the work area, the
+// buffers and the loaded file are exactly as they were.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/editor_state.h"
+#include "platform/graphics.h"
+#include "platform/pointer.h"
+#include "sound/playback.h"
+#include "sound/scratch_store.h"
+#include "sound/sound_driver.h"
+#include "support/app_session.h"
+#include "support/dialog_clicks.h"
+#include "support/disk_audio.h"
+#include "support/work_area.h"
+#include "ui/main_screen_layout.h"
+#include "ui/message_box.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Large enough that Backwards on the marked part goes through "netad.tmp".
+constexpr uint32_t work_samples = 45000;
+constexpr const char* source_name = "SOUND.VOC";
+constexpr uid_t nobody = 65534;
+constexpr gid_t nogroup = 65534;
+
+enum class FaultKind { work_area_removed, directory_under_name, read_only_directory };
+
+struct Fault {
+    const char* label;
+    FaultKind kind;
+    const char* name = "";  // of the directory put in the way
+};
+
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.label; }
+
+struct Button {
+    std::string name;
+    std::vector<PointerPoll> click;
+    std::function<void()> set_up;
+    bool reads_work_area = true;
+    bool reads_buffer = false;     // buffer 1
+    std::set<std::string> writes;  // scratch names it writes or renames to
+    int failure_message = message_work_files;
+};
+
+// Idle polls away from every region, for a play, a recording or a box to
+// wait through.
+std::vector<PointerPoll> waiting(int count) { return std::vector<PointerPoll>(count, PointerPoll{0, 620, 290}); }
+
+std::vector<PointerPoll> with_wait(std::vector<PointerPoll> polls) {
+    const std::vector<PointerPoll> rest = waiting(20000);
+    polls.insert(polls.end(), rest.begin(), rest.end());
+    return polls;
+}
+
+std::vector<Button> buttons() {
+    const auto none = [] {};
+    const std::set<std::string> pass{pass_file};
+    const std::set<std::string> rebuild{rebuild_file};
+    const std::set<std::string> play{play_file_name};
+    const std::set<std::string> in_place{};
+    // The recording stops at the right button.
+    const std::vector<PointerPoll> record = script({click_box(record_box), waiting(50),
+                                                    {PointerPoll{right_button, 620, 290}}, waiting(1)});
+    return {
+        {"Show Full", click_box(show_full_box), none, true, false, in_place},
+        {"Show Part", click_box(show_part_box), none, true, false, in_place},
+        {"Part Soundless", click_box(soundless_box), none, true, false, in_place},
+        {"Part Delete", click_box(delete_box), none, true, false, pass},
+        {"Speed Down", click_box(speed_down_box), none, true, false, pass},
+        {"Speed Up", click_box(speed_up_box), none, true, false, pass},
+        {"File Packen", click_box(pack_box), none, true, false, pass},
+        {"Hall part", click_box(hall_box), none, true, false, in_place},
+        {"Hall whole", click_box(hall_box), [] { editor.hall_whole = 1; }, true, false, in_place},
+        {"Echo part", click_box(echo_box), none, true, false, in_place},
+        {"Echo whole", click_box(echo_box), [] { editor.echo_whole = 1; }, true, false, in_place},
+        {"Roomsound part", click_box(room_box), none, true, false, in_place},
+        {"Roomsound whole", click_box(room_box), [] { editor.room_whole = 1; }, true, false, in_place},
+        {"Play part", click_box(play_box), none, true, false, play},
+        {"Play whole", click_box(play_box), [] { editor.play_whole = 1; }, true, false, play},
+        {"Volume Up", click_box(volume_up_box), none, true, false, in_place},
+        {"Volume Down", click_box(volume_down_box), none, true, false, in_place},
+        {"Fade In", click_box(fade_in_box), none, true, false, in_place},
+        {"Fade Out", click_box(fade_out_box), none, true, false, in_place},
+        {"Backwards part", click_box(reverse_box), none, true, false, pass},
+        {"Backwards whole", click_box(reverse_box), [] { editor.reverse_whole = 1; }, true, false, pass},
+        {"Low Filter", click_box(filter_box), none, true, false, in_place},
+        {"Read In", click_box(read_in_box), none, true, false, {"001.tmp"}},
+        {"Play Buffer", click_box(play_buffer_box), none, false, true, play},
+        {"Record Voice", record, none, false, false, {recording_file, "001.tmp"}},
+        {"Save Buffer", click_box(save_buffer_box), none, false, true, {save_journal_file}, message_save_failed},
+        {"Insert", click_box(insert_box), none, true, true, rebuild},
+        {"Paste", click_box(paste_box), none, true, true, rebuild},
+        {"Merge", click_box(merge_box), none, true, true, in_place},
+        {"From M.1 Mix", click_box(mix_box), none, true, true, in_place},
+        {"File Save", click_box(save_box), none, true, false, {save_journal_file}, message_save_failed},
+        {"File Load", script({click(530, 435), choose_first_file_polls()}), none, false, false,
+         {new_header_file, pass_file}},
+    };
+}
+
+// The message the click must end with; 0 when it has what it needs and runs.
+int expected_message(const Button& button, const Fault& fault) {
+    switch (fault.kind) {
+    case FaultKind::work_area_removed:
+        return button.reads_work_area ? button.failure_message : 0;
+    case FaultKind::directory_under_name:
+        // A directory is no buffer.
+        if (fault.name == buffer_file_name(1) && button.reads_buffer) return 1;
+        return button.writes.contains(fault.name) ? button.failure_message : 0;
+    case FaultKind::read_only_directory:
+        // Files there can still be rewritten; no name can be made anew.
+        for (const std::string& name : button.writes) {
+            if (!fs::exists(name)) return button.failure_message;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+// Every entry of a directory: a file's bytes, a directory's mark.
+using Entries = std::map<std::string, std::vector<uint8_t>>;
+
+Entries entries_of(const std::string& directory) {
+    Entries entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        entries[name] = entry.is_directory() ? std::vector<uint8_t>{'/'} : read_file_bytes(entry.path().string());
+    }
+    return entries;
+}
+
+std::string differences(const Entries& before, const Entries& after) {
+    std::string listed;
+    Entries all = before;
+    all.insert(after.begin(), after.end());
+    for (const auto& [name, bytes] : all) {
+        const auto old_entry = before.find(name);
+        const auto new_entry = after.find(name);
+        if (old_entry == before.end()) listed += " " + name + " (new)";
+        else if (new_entry == after.end()) listed += " " + name + " (gone)";
+        else if (old_entry->second != new_entry->second) listed += " " + name + " (changed)";
+    }
+    return listed;
+}
+
+class ScratchFaultTest : public DiskAudioTest, public ::testing::WithParamInterface<Fault> {
+protected:
+    void SetUp() override {
+        DiskAudioTest::SetUp();
+        if (GetParam().kind == FaultKind::read_only_directory && geteuid() == 0) {
+            // Root writes anywhere: the clicks run as nobody, who must reach
+            // the cells and the sound files by their paths.
+            ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+        }
+        write_file_bytes(in_path, std::vector<uint8_t>(20000, 90));
+        write_file_bytes(out_path, {});
+        chmod(in_path.c_str(), 0666);
+        chmod(out_path.c_str(), 0666);
+        set_pass_pacing_for_tests(false);
+        graphics_mode();
+        ASSERT_EQ(driver_init(0x220, driver_scan_irq(0x220), 16), 0);
+        driver_speaker(1);
+    }
+
+    // A fresh directory for one click with the work area, buffer 1 and the
+    // loaded file, then the fault.
+    std::string prepare_cell(const Button& button) {
+        const std::string cell = dir + "/cell-" + std::to_string(++cells);
+        fs::create_directory(cell);
+        fs::current_path(cell);
+        reset_editor_state();
+        const std::vector<uint8_t> samples = ramp(work_samples);
+        enter_main_screen(samples);
+        write_file_bytes(source_name, voice_file_bytes(samples));
+        editor.file_path = cell + "/" + source_name;
+        editor.file_name = source_name;
+        const Fault& fault = GetParam();
+        if (!(fault.kind == FaultKind::directory_under_name && fault.name == buffer_file_name(1))) {
+            make_buffer(1, std::vector<uint8_t>(3000, 201));
+        }
+        button.set_up();
+        switch (fault.kind) {
+        case FaultKind::work_area_removed:
+            fs::remove(work_area_file);
+            break;
+        case FaultKind::directory_under_name:
+            fs::create_directory(fault.name);
+            write_file_bytes(std::string(fault.name) + "/keep", {1});
+            break;
+        case FaultKind::read_only_directory:
+            if (geteuid() == 0) {
+                for (const fs::directory_entry& entry : fs::directory_iterator(cell)) {
+                    EXPECT_EQ(chown(entry.path().c_str(), nobody, nogroup), 0);
+                }
+                EXPECT_EQ(chown(cell.c_str(), nobody, nogroup), 0);
+            }
+            EXPECT_EQ(chmod(cell.c_str(), 0555), 0);
+            break;
+        }
+        return cell;
+    }
+
+    // The click, as nobody where the directory is read-only and the test
+    // runs as root.
+    void click_in_cell(const Button& button) {
+        const bool as_nobody = GetParam().kind == FaultKind::read_only_directory && geteuid() == 0;
+        if (as_nobody) {
+            ASSERT_EQ(setegid(nogroup), 0);
+            ASSERT_EQ(seteuid(nobody), 0);
+        }
+        run_main_loop(with_wait(button.click));
+        // A play the polls ran out in goes on: the next click needs the card.
+        driver_stop();
+        EXPECT_TRUE(driver_finishes());
+        if (as_nobody) {
+            ASSERT_EQ(seteuid(0), 0);
+            ASSERT_EQ(setegid(0), 0);
+        }
+    }
+
+    int cells = 0;
+};
+
+TEST_P(ScratchFaultTest, EveryClickEndsWithItsMessageAndChangesNothing) {
+    for (const Button& button : buttons()) {
+        SCOPED_TRACE(button.name);
+        const std::string cell = prepare_cell(button);
+        const int expected = expected_message(button, GetParam());
+        const Entries before = entries_of(cell);
+        const uint32_t count_before = editor.sample_count;
+
+        click_in_cell(button);
+
+        // The box waits for its button when the polls run out.
+        EXPECT_EQ(editor.message_code, expected);
+        if (expected != 0) {
+            EXPECT_EQ(read_pixel(300, 110), 3) << "the message box's face";
+            EXPECT_EQ(differences(before, entries_of(cell)), "") << "every file as it was";
+            EXPECT_EQ(editor.sample_count, count_before);
+        }
+        if (button.name != "File Save") {
+            EXPECT_EQ(read_file_bytes(cell + "/" + source_name), before.at(source_name)) << "the loaded file";
+        }
+        chmod(cell.c_str(), 0755);
+        fs::current_path(dir);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ScratchFaultTest,
+    ::testing::Values(Fault{"work area removed", FaultKind::work_area_removed},
+                      Fault{"directory under netad.tmp", FaultKind::directory_under_name, "netad.tmp"},
+                      Fault{"directory under 2616.tmp", FaultKind::directory_under_name, "2616.tmp"},
+                      Fault{"directory under 14041212.tmp", FaultKind::directory_under_name, "14041212.tmp"},
+                      Fault{"directory under fpok.tmp", FaultKind::directory_under_name, "fpok.tmp"},
+                      Fault{"directory under 001.tmp", FaultKind::directory_under_name, "001.tmp"},
+                      Fault{"read-only directory", FaultKind::read_only_directory}),
+    [](const ::testing::TestParamInfo<Fault>& param_info) {
+        std::string name = param_info.param.label;
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        }
+        return name;
+    });
+
+}  // namespace
