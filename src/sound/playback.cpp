@@ -12,6 +12,7 @@
 #include "platform/pointer.h"
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
+#include "ui/file_names.h"
 #include "ui/widgets.h"
 
 uint32_t record_seconds_left = 0;
@@ -29,8 +30,8 @@ constexpr int last_bar_colour = 15;
 constexpr auto pass_period = std::chrono::milliseconds(10);
 bool pacing = true;
 
-// A name of up to 12 characters (8.3) fits the box; a longer one is cut
-// there, so that nothing is drawn outside the part of the screen the box
+// A name of up to 12 characters (8.3) fits the box; a longer one is clipped
+// to that, so that nothing is drawn outside the part of the screen the box
 // restores.
 constexpr std::size_t play_box_name_chars = 12;
 
@@ -87,8 +88,7 @@ void play_with_box() {
         draw_shadow_text(255, 116, cp437("Spiele Daten von"), 8, 15);
     }
     draw_shadow_text(250, 130, cp437("File:"), 8, 15);
-    const std::string name = cp437(editor.file_name);
-    draw_shadow_text(295, 130, std::string_view(name).substr(0, play_box_name_chars), 8, 15);
+    draw_shadow_text(295, 130, clipped_name(editor.file_name, play_box_name_chars), 8, 15);
     set_colour(15);
     draw_line(241, 113, 399, 113);
     draw_line(242, 114, 398, 114);

@@ -14,6 +14,7 @@
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "platform/window.h"
+#include "ui/file_names.h"
 #include "ui/screen_rect.h"
 #include "ui/widgets.h"
 
@@ -78,19 +79,7 @@ std::string current_drive_directory(const Selector& s) {
     return drive_directory(s.roots[s.current_drive]);
 }
 
-bool offered(const std::string& name) {
-    const std::string suffix = editor.load_format == 1 ? ".sam" : ".voc";
-    if (name.size() < suffix.size()) return false;
-    const std::string tail = name.substr(name.size() - suffix.size());
-    return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
-        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-    });
-}
-
-std::string clipped(const std::string& name, std::size_t glyphs) {
-    const std::string text = cp437(name);
-    return text.size() > glyphs ? text.substr(0, glyphs) : text;
-}
+bool offered(const std::string& name) { return has_ending(name, editor.load_format == 1 ? ".sam" : ".voc"); }
 
 void draw_frame() {
     draw_raised_box(panel);
@@ -173,7 +162,7 @@ void draw_page(const std::vector<std::string>& names, int page, int right_x, std
     for (int row = 1; row <= rows_per_page; ++row) {
         const std::size_t index = static_cast<std::size_t>(page * rows_per_page + row - 1);
         if (index >= names.size()) break;
-        draw_shadow_text(right_x, row_top(row), clipped(names[index], glyphs), 8, 15);
+        draw_shadow_text(right_x, row_top(row), clipped_name(names[index], glyphs), 8, 15);
     }
 }
 

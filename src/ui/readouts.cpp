@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/editor_state.h"
-#include "platform/cp437.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
+#include "ui/file_names.h"
 #include "ui/main_screen_layout.h"
 #include "ui/widgets.h"
 
@@ -58,11 +58,10 @@ void draw_rate_readout() {
 }
 
 void draw_name_field() {
-    // Names are kept whole; only as many characters as fit the field are
-    // drawn, the shadow copy one pixel right of the last one included.
+    // Names are kept whole; as many glyphs as fit the field are drawn, the
+    // shadow copy one pixel right of the last one included.
     constexpr std::size_t glyph_width = 8;
     constexpr std::size_t fitting =
         static_cast<std::size_t>(name_field.bar.x2 - name_field.text.x) / glyph_width;
-    const std::string text = cp437(editor.file_name);
-    draw_field(name_field, 11, std::string_view(text).substr(0, fitting), 8, 15);
+    draw_field(name_field, 11, clipped_name(editor.file_name, fitting), 8, 15);
 }

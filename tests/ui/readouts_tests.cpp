@@ -136,9 +136,10 @@ TEST_F(ReadoutsTest, NameLongerThanTheFieldIsClippedToIt) {
             ASSERT_EQ(after[i], before[i]) << "drawn outside the field at (" << x << "," << y << ")";
         }
     }
-    // Thirteen characters fit, their shadow included; the thirteenth is there.
+    // Thirteen glyphs fit, their shadow included: the start, the marker and
+    // the end with the ending.
     const std::vector<uint8_t> field = screen_area(56, 284, 166, 300);
-    const std::vector<uint8_t> expected = expected_field(58, 286, 164, 298, 11, 60, 288, "a_rather_long", 8, 15);
+    const std::vector<uint8_t> expected = expected_field(58, 286, 164, 298, 11, 60, 288, "a_rath~me.voc", 8, 15);
     for (int y = 286; y <= 298; ++y) {
         for (int x = 58; x <= 164; ++x) {
             const std::size_t i = static_cast<std::size_t>((y - 284) * 111 + (x - 56));

@@ -1,0 +1,16 @@
+#pragma once
+// File names on screen and by their endings. Every place that draws a name
+// too long for its field (the selector's two lists, the name field, the play
+// box) clips it here, so that they all show a clipped name the same way.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The name as code page 437 glyphs, at most `glyphs` of them. A longer name
+// keeps its start, a "~" and its end with the ending ("recor~01.voc"):
+// names that differ only near their end, as numbered recordings do, stay
+// apart, and the marker shows that the name goes on.
+std::string clipped_name(std::string_view utf8_name, std::size_t glyphs);
+// True when the name ends in `ending` (".sam"), letters in either case.
+bool has_ending(std::string_view name, std::string_view ending);
