@@ -1,9 +1,11 @@
 #include "app/commands.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/editor_state.h"
+#include "app/toggles.h"
 #include "edit/edit_frame.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
@@ -12,6 +14,7 @@
 #include "sound/playback.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
+#include "ui/file_names.h"
 #include "ui/file_selector.h"
 #include "ui/message_box.h"
 #include "ui/readouts.h"
@@ -40,6 +43,29 @@ void play_built_file(bool built) {
         clear_progress();
     }
     delete_scratch_file(play_file_name);
+}
+
+// What load_command leaves on screen: the whole new sample, its rate and name.
+void show_loaded_file() {
+    show_whole_sample();
+    set_line_style(LineStyle::solid);
+    draw_file_readouts();
+}
+
+// file_path whole, so that it holds wherever the selector goes later, and
+// file_name the last part of it, as the selector sets them.
+void name_chosen_file(const std::string& path) {
+    const std::filesystem::path given(path);
+    const std::string directory = resolved_directory(given.has_parent_path() ? given.parent_path().string() : ".");
+    editor.file_name = given.filename().string();
+    editor.file_path = directory.empty() ? path : path_in_directory(directory, editor.file_name);
+}
+
+void show_load_format(uint8_t format) {
+    if (editor.load_format == format) return;
+    hide_pointer();
+    set_toggle(load_format_toggle(), format);
+    show_pointer();
 }
 
 }  // namespace
@@ -140,9 +166,24 @@ void load_command() {
         editor.file_name = kept_name;
         return;
     }
-    show_whole_sample();
-    set_line_style(LineStyle::solid);
-    draw_file_readouts();
+    show_loaded_file();
+}
+
+bool load_named_file(const std::string& path) {
+    const std::string kept_path = editor.file_path;
+    const std::string kept_name = editor.file_name;
+    const uint8_t kept_format = editor.load_format;
+    name_chosen_file(path);
+    show_load_format(has_ending(editor.file_name, ".sam") ? 1 : 0);
+    if (run_loading_flow()) return true;
+    editor.file_path = kept_path;
+    editor.file_name = kept_name;
+    show_load_format(kept_format);
+    return false;
+}
+
+void load_dropped_file(const std::string& path) {
+    if (load_named_file(path)) show_loaded_file();
 }
 
 void draw_file_readouts() {

@@ -3,6 +3,8 @@
 // table presses and releases their buttons around them and tests their
 // guards; each reports a refusal through message_code.
 
+#include <string>
+
 // The whole buffer insert_buffer in front of the sample at mark 1.
 void insert_from_buffer();
 // The whole work area, played where it lies (no copy, so no space test).
@@ -14,6 +16,15 @@ void play_buffer_command();
 // A new file from the selector; a refusal keeps the work area, file_path and
 // file_name.
 void load_command();
+// The file at this path through the same loading flow, as if the selector
+// had chosen it; a name ending in ".sam" loads as such, any other as a voice
+// file, and the load-format toggle shows which. A refusal sets message_code
+// and keeps the work area, file_path, file_name and the toggle. Nothing is
+// redrawn but the toggle: true when the file has become the work area.
+bool load_named_file(const std::string& path);
+// A file dropped on the main screen: load_named_file, then the new sample,
+// its rate and its name are shown as load_command shows them.
+void load_dropped_file(const std::string& path);
 
 // The rate readout and the name field of a newly loaded file.
 void draw_file_readouts();

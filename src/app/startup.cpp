@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "app/arguments.h"
 #include "app/commands.h"
 #include "app/editor_state.h"
 #include "app/main_loop.h"
@@ -136,8 +138,15 @@ void take_directory() {
               exit_failed);
 }
 
-// The selector until a file has become the work area; Cancel ends the run.
-void first_load() {
+// The file named on the command line, else the selector, until a file has
+// become the work area; Cancel ends the run. A refused file named there is
+// shown as a refused choice is, and the selector opens in its directory.
+void first_load(const std::string& file_given) {
+    if (!file_given.empty()) {
+        open_selector_in(std::filesystem::path(file_given).parent_path().string());
+        if (load_named_file(file_given)) return;
+        show_message_box();
+    }
     for (;;) {
         if (choose_file() == 0) {
             hide_pointer();
@@ -153,20 +162,16 @@ void first_load() {
 
 }  // namespace
 
-int plain_colours_from_arguments(int argc, char** argv) {
-    if (argc < 2 || argv[1] == nullptr) return 0;
-    const std::string_view first = argv[1];
-    const auto is_n = [](char c) { return c == 'n' || c == 'N'; };
-    if (!first.empty() && is_n(first[0])) return 1;
-    if (first.size() >= 2 && first[0] == '/' && is_n(first[1])) return 1;
-    return 0;
-}
-
 int run_program(int argc, char** argv) {
+    const ProgramArguments arguments = read_arguments(argc, argv);
+    if (arguments.request != ProgramRequest::edit) {
+        print_text(arguments.request == ProgramRequest::help ? usage_text() : version_text());
+        end_process(exit_normal);
+    }
     set_quit_handler(end_program_normally);
     install_quit_signals();
     ignore_write_signals();
-    editor.plain_colours = static_cast<uint8_t>(plain_colours_from_arguments(argc, argv));
+    editor.plain_colours = arguments.plain_colours;
 
     if (!graphics_mode() || max_y() != 479 || max_x() != 639) {
         text_mode();
@@ -191,7 +196,7 @@ int run_program(int argc, char** argv) {
 
     draw_main_screen();
     editor.part_caption = cp437(editor.english == 1 ? "   Part" : " Ausschnitt");
-    first_load();
+    first_load(arguments.file);
     draw_file_readouts();
     show_whole_sample();
 

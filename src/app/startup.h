@@ -3,8 +3,6 @@
 
 // The whole run, from the command line to the exit code.
 int run_program(int argc, char** argv);
-// 1 when the first argument begins with n, N, /n or /N: plain caption colours.
-int plain_colours_from_arguments(int argc, char** argv);
 // The one exit taken when a heap block cannot be had. Never returns.
 [[noreturn]] void fatal_memory_exit();
 // The normal end, as the EXIT button gives it (also for a closed window,

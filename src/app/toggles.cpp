@@ -1,5 +1,8 @@
 #include "app/toggles.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/hit_area.h"
 #include "platform/cp437.h"
 #include "platform/graphics.h"
@@ -34,19 +37,29 @@ void draw_label(const Toggle& toggle, const ScreenPoint& at, const std::string& 
 
 void toggle_region(const Toggle& toggle, const PointerPoll& poll) {
     if (poll.buttons != left_button) return;
+    const uint8_t field = editor.*toggle.field;
+    if (inside(interior(square_box(toggle.up_square_index)), poll.x, poll.y) && field == 0) set_toggle(toggle, 1);
+    if (inside(interior(square_box(toggle.up_square_index + 1)), poll.x, poll.y) && field == 1) {
+        set_toggle(toggle, 0);
+    }
+}
+
+void set_toggle(const Toggle& toggle, uint8_t value) {
     const ScreenRect up = square_box(toggle.up_square_index);
     const ScreenRect down = square_box(toggle.up_square_index + 1);
-    uint8_t& field = editor.*toggle.field;
-    if (inside(interior(up), poll.x, poll.y) && field == 0) {
+    editor.*toggle.field = value;
+    if (value == 1) {
         press(up);
         release(down);
-        field = 1;
         draw_label(toggle, toggle.up_text_at, cp437(toggle.scope ? "File" : "ATARI ST.SAM"));
-    }
-    if (inside(interior(down), poll.x, poll.y) && field == 1) {
+    } else {
         press(down);
         release(up);
-        field = 0;
         draw_label(toggle, toggle.down_text_at, toggle.scope ? editor.part_caption : cp437("PC.VOC"));
     }
+}
+
+const Toggle& load_format_toggle() {
+    return *std::find_if(std::begin(toggles), std::end(toggles),
+                         [](const Toggle& toggle) { return toggle.field == &EditorState::load_format; });
 }

@@ -28,3 +28,8 @@ extern const Toggle toggles[toggle_count];
 // The up square sets the field to 1, the down square back to 0; a click on
 // the square already pressed does nothing.
 void toggle_region(const Toggle& toggle, const PointerPoll& poll);
+// Set the field (0 or 1) and draw the squares and the label to match, as a
+// click on a square does.
+void set_toggle(const Toggle& toggle, uint8_t value);
+// The toggle of the format that File Load reads.
+const Toggle& load_format_toggle();

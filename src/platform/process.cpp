@@ -17,6 +17,11 @@ void console_message(std::string_view cp437_text) {
     std::fflush(stderr);
 }
 
+void print_text(std::string_view utf8_text) {
+    std::fwrite(utf8_text.data(), 1, utf8_text.size(), stdout);
+    std::fflush(stdout);
+}
+
 void wait_for_key() {
     if (isatty(STDIN_FILENO) == 0) return;
     int c = 0;

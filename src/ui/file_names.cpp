@@ -35,3 +35,7 @@ bool has_ending(std::string_view name, std::string_view ending) {
     return std::equal(tail.begin(), tail.end(), ending.begin(),
                       [](char a, char b) { return lower(a) == lower(b); });
 }
+
+std::string path_in_directory(const std::string& directory, const std::string& name) {
+    return directory + (directory.ends_with('/') ? "" : "/") + name;
+}

@@ -14,3 +14,5 @@
 std::string clipped_name(std::string_view utf8_name, std::size_t glyphs);
 // True when the name ends in `ending` (".sam"), letters in either case.
 bool has_ending(std::string_view name, std::string_view ending);
+// The path of a file in a directory, one "/" between them.
+std::string path_in_directory(const std::string& directory, const std::string& name);

@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/disk.h"
 #include "platform/drives.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
@@ -221,7 +222,7 @@ void switch_drive(Selector& s, int drive) {
 
 void enter_directory(Selector& s, const std::string& name) {
     const std::string from = current_drive_directory(s);
-    const std::string target = from.ends_with('/') ? from + name : from + "/" + name;
+    const std::string target = path_in_directory(from, name);
     if (change_directory(target)) remember_drive_directory(s.roots[s.current_drive], current_directory());
 }
 
@@ -368,7 +369,19 @@ int run_selector(Selector& s) {
     }
 }
 
+std::string selector_directory;
+
+// The directory asked for with open_selector_in while it is still there,
+// else the current one.
+std::string directory_to_open(const std::string& process_directory) {
+    if (selector_directory.empty()) return process_directory;
+    const std::string directory = resolved_directory(selector_directory);
+    return directory.empty() ? process_directory : directory;
+}
+
 }  // namespace
+
+void open_selector_in(const std::string& directory) { selector_directory = directory; }
 
 int choose_file() {
     const SavedRect saved = save_rect(panel.x1, panel.y1, panel.x2, panel.y2);
@@ -381,7 +394,8 @@ int choose_file() {
 
     Selector s;
     s.roots = drive_roots();
-    s.opening_directory = current_directory();
+    const std::string process_directory = current_directory();
+    s.opening_directory = directory_to_open(process_directory);
     s.opening_drive = drive_of_directory(s.roots, s.opening_directory);
     s.current_drive = s.opening_drive;
     remember_drive_directory(s.roots[s.opening_drive], s.opening_directory);
@@ -397,8 +411,8 @@ int choose_file() {
     set_text_justify(Justify::left);
     show_pointer();
     const std::string directory = current_drive_directory(s);
-    editor.file_path = directory + (directory.ends_with('/') ? "" : "/") + editor.file_name;
-    change_directory(s.opening_directory);
+    editor.file_path = path_in_directory(directory, editor.file_name);
+    change_directory(process_directory);
     remember_drive_directory(s.roots[s.opening_drive], s.opening_directory);
     if (editor.plain_colours == 2) editor.plain_colours = 1;
     return result;

@@ -5,13 +5,16 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
+#include "app/arguments.h"
 #include "app/editor_state.h"
 #include "app/startup.h"
 #include "platform/heap.h"
 #include "platform/pointer.h"
 #include "platform/process.h"
+#include "platform/window.h"
 #include "support/app_session.h"
 #include "support/dialog_clicks.h"
 #include "support/directory_holder.h"
@@ -49,24 +52,87 @@ const std::string card_message = "\nSound Blaster nicht vorhanden oder I/O Adres
 
 }  // namespace
 
-TEST(CommandLine, PlainColoursOnlyFromAFirstArgumentBeginningWithNOrSlashN) {
+namespace {
+
+// The directory's names and contents, to see that nothing was touched.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> directory_contents(const std::string& directory) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        contents.emplace_back(entry.path().filename().string(), read_file_bytes(entry.path().string()));
+    }
+    std::sort(contents.begin(), contents.end());
+    return contents;
+}
+
+}  // namespace
+
+TEST_F(StartupTest, HelpAndVersionPrintTheirTextAndEndWithZeroTouchingNothing) {
     struct Case {
         std::vector<std::string> arguments;
-        int plain;
+        std::string printed;
     };
-    const std::vector<Case> cases = {
-        {{}, 0},          {{"/N"}, 1},        {{"/n"}, 1},     {{"n"}, 1},   {{"N2"}, 1},
-        {{"nix"}, 1},     {{"-n"}, 0},        {{"x"}, 0},      {{"/"}, 0},   {{""}, 0},
-        {{"x", "n"}, 0},  {{"//n"}, 0},       {{" n"}, 0},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> texts = {"tonspindel"};
-        texts.insert(texts.end(), c.arguments.begin(), c.arguments.end());
-        std::vector<char*> argv;
-        for (std::string& text : texts) argv.push_back(text.data());
-        EXPECT_EQ(plain_colours_from_arguments(static_cast<int>(argv.size()), argv.data()), c.plain)
-            << (c.arguments.empty() ? "(none)" : c.arguments[0]);
+    for (const char* name : {"007.tmp", "daten.tmp", "kopf.tmp", ".sichern.tmp"}) write_file_bytes(name, {1, 2, 3});
+    const auto before = directory_contents(dir);
+    for (const Case& c : std::vector<Case>{{{"--help"}, usage_text()},
+                                           {{"--version"}, version_text()},
+                                           {{"SOUND.VOC", "--help"}, usage_text()},
+                                           {{"n", "--version"}, version_text()}}) {
+        const std::vector<PointerPoll> polls = script({start_dialog_polls(), choose_first_file_polls()});
+        ::testing::internal::CaptureStdout();
+        const RunResult run = run_editor(c.arguments, polls);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(run.exit_code, 0) << c.arguments[0];
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(run.console, "");
+        EXPECT_EQ(run.polls_left, static_cast<int>(polls.size())) << "no start dialog";
+        EXPECT_FALSE(window_open());
+        EXPECT_EQ(directory_contents(dir), before);
     }
+}
+
+TEST_F(StartupTest, AFileNamedOnTheCommandLineIsLoadedInsteadOfTheFirstSelection) {
+    std::filesystem::create_directory("sounds");
+    write_file_bytes("sounds/take.voc", voice_file_bytes(std::vector<uint8_t>(700, 60), 156));  // 10000 Hz
+    const RunResult run = run_editor({"sounds/take.voc"}, script({start_dialog_polls(), idle_poll(), exit_polls()}));
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.polls_left, 0) << "a selection was offered";
+    EXPECT_EQ(editor.file_name, "take.voc");
+    EXPECT_EQ(editor.file_path, std::filesystem::canonical(dir).string() + "/sounds/take.voc");
+    EXPECT_EQ(editor.sample_count, 700u);
+    EXPECT_EQ(editor.sample_rate, 10000);
+    EXPECT_EQ(editor.load_format, 0);
+    EXPECT_EQ(scratch_files_left(), std::vector<std::string>{});
+}
+
+TEST_F(StartupTest, ASamFileNamedOnTheCommandLineLoadsAsOneAndTheToggleShowsIt) {
+    write_file_bytes("DRUM.SAM", std::vector<uint8_t>(400, 0x10));
+    const RunResult run = run_editor({"DRUM.SAM"}, script({start_dialog_polls(), idle_poll(), exit_polls()}));
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.polls_left, 0);
+    EXPECT_EQ(editor.file_name, "DRUM.SAM");
+    EXPECT_EQ(editor.sample_count, 400u);
+    EXPECT_EQ(editor.load_format, 1);
+    EXPECT_TRUE(looks_pressed(square_box(69)));
+    EXPECT_FALSE(looks_pressed(square_box(70)));
+}
+
+TEST_F(StartupTest, ARefusedFileNamedOnTheCommandLineShowsItsMessageThenTheSelectorInItsDirectory) {
+    std::filesystem::create_directory("sounds");
+    write_file_bytes("sounds/bad.voc", std::vector<uint8_t>(600, 'x'));
+    write_file_bytes("sounds/a_good.voc", voice_file_bytes(std::vector<uint8_t>(900, 70), 165));
+    const RunResult run = run_editor({"sounds/bad.voc"}, script({start_dialog_polls(), message_box_polls(),
+                                                                 choose_first_file_polls(), idle_poll(), exit_polls()}));
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.polls_left, 0);
+    EXPECT_EQ(editor.file_path, std::filesystem::canonical(dir).string() + "/sounds/a_good.voc");
+    EXPECT_EQ(editor.sample_count, 900u);
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir)) << "the selector left its directory";
+
+    // Cancel in that selection ends the run as at a refused first choice.
+    const RunResult cancelled = run_editor(
+        {"sounds/bad.voc"}, script({start_dialog_polls(), message_box_polls(), cancel_selector_polls()}));
+    EXPECT_EQ(cancelled.exit_code, 1);
+    EXPECT_EQ(cancelled.polls_left, 0);
 }
 
 TEST_F(StartupTest, PlainColoursComeFromTheCommandLineOfARun) {

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/arguments.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+class ArgumentsTest : public ScratchDirTest {
+protected:
+    void SetUp() override {
+        ScratchDirTest::SetUp();
+        for (const char* name : {"noise.voc", "narration.voc", "drum.sam", "N2"}) write_file_bytes(name, {1});
+        std::filesystem::create_directories("nsounds/inner");
+        write_file_bytes("nsounds/inner/take.voc", {1});
+    }
+
+    static ProgramArguments read(const std::vector<std::string>& arguments) {
+        std::vector<std::string> texts = {"tonspindel"};
+        texts.insert(texts.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& text : texts) argv.push_back(text.data());
+        argv.push_back(nullptr);
+        return read_arguments(static_cast<int>(texts.size()), argv.data());
+    }
+};
+
+}  // namespace
+
+TEST_F(ArgumentsTest, TheRuleOfTheCommandLine) {
+    using enum ProgramRequest;
+    struct Case {
+        std::vector<std::string> arguments;
+        ProgramRequest request;
+        int plain;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        // The first argument alone gives plain colours.
+        {{}, edit, 0, ""},
+        {{"/N"}, edit, 1, ""},
+        {{"/n"}, edit, 1, ""},
+        {{"n"}, edit, 1, ""},
+        {{"nix"}, edit, 1, ""},
+        {{"-n"}, edit, 0, ""},
+        {{"x"}, edit, 0, ""},
+        {{"/"}, edit, 0, ""},
+        {{""}, edit, 0, ""},
+        {{"x", "n"}, edit, 0, ""},
+        {{"//n"}, edit, 0, ""},
+        {{" n"}, edit, 0, ""},
+        // An argument that names an existing file is the file, wherever it
+        // stands, and is no colour choice.
+        {{"noise.voc"}, edit, 0, "noise.voc"},
+        {{"narration.voc"}, edit, 0, "narration.voc"},
+        {{"N2"}, edit, 0, "N2"},
+        {{"n", "noise.voc"}, edit, 1, "noise.voc"},
+        {{"/N", "nsounds/inner/take.voc"}, edit, 1, "nsounds/inner/take.voc"},
+        {{"x", "drum.sam"}, edit, 0, "drum.sam"},
+        {{"noise.voc", "n"}, edit, 0, "noise.voc"},
+        {{"drum.sam", "noise.voc"}, edit, 0, "drum.sam"},
+        {{"missing.voc", "noise.voc"}, edit, 0, "noise.voc"},
+        // A name that is no file, or a directory, is only a first argument.
+        {{"nothing_here.voc"}, edit, 1, ""},
+        {{"nsounds"}, edit, 1, ""},
+        {{"/nonexistent/n.voc"}, edit, 1, ""},
+        {{"/tmp/none_such.voc"}, edit, 0, ""},
+        // --help and --version win over everything, in the order given.
+        {{"--help"}, help, 0, ""},
+        {{"--version"}, version, 0, ""},
+        {{"noise.voc", "--help"}, help, 0, ""},
+        {{"n", "--version"}, version, 0, ""},
+        {{"--version", "--help"}, version, 0, ""},
+        {{"--help", "--version"}, help, 0, ""},
+        {{"-h"}, edit, 0, ""},
+        {{"--helpme"}, edit, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += "[" + argument + "]";
+        const ProgramArguments read_back = read(c.arguments);
+        EXPECT_EQ(read_back.request, c.request) << shown;
+        EXPECT_EQ(read_back.plain_colours, c.plain) << shown;
+        EXPECT_EQ(read_back.file, c.file) << shown;
+    }
+}
+
+TEST(ArgumentTexts, UsageAndVersionSayWhatTheProgramTakes) {
+    EXPECT_EQ(usage_text().rfind("Usage: tonspindel [n|N|/n|/N] [FILE]\n", 0), 0u);
+    for (const char* part : {"--help", "--version", "FILE", ".sam", "tonspindel(1)"}) {
+        EXPECT_NE(usage_text().find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(version_text(), std::string("tonspindel ") + TONSPINDEL_TEST_VERSION + "\n");
+}
