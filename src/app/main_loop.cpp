@@ -1,13 +1,18 @@
 #include "app/main_loop.h"
 
+#include <optional>
+#include <string>
+
 #include "app/buffer_selectors.h"
 #include "app/command_table.h"
+#include "app/commands.h"
 #include "app/editor_state.h"
 #include "app/held_squares.h"
 #include "app/loop_state.h"
 #include "app/marks.h"
 #include "app/readout_controls.h"
 #include "app/toggles.h"
+#include "platform/dropped_files.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -16,10 +21,32 @@ constexpr int button_field_top = 284;  // clicks below this row wait for the rel
 constexpr uint16_t fast_step = 2000;
 constexpr uint16_t slow_step = 100;
 
+// Drops are taken for the length of one poll of the main screen's wait,
+// however the poll ends.
+struct AcceptingDrops {
+    AcceptingDrops() { accept_dropped_files(true); }
+    ~AcceptingDrops() { accept_dropped_files(false); }
+    AcceptingDrops(const AcceptingDrops&) = delete;
+    AcceptingDrops& operator=(const AcceptingDrops&) = delete;
+};
+
+// Only this wait takes dropped files: a file dropped on the main screen is
+// loaded as File Load loads a chosen one, and its message shown at once.
 PointerPoll poll_until_pressed() {
-    PointerPoll poll = poll_pointer();
-    while (poll.buttons == 0) poll = poll_pointer();
-    return poll;
+    for (;;) {
+        PointerPoll poll;
+        std::optional<std::string> dropped;
+        {
+            const AcceptingDrops accepting;
+            poll = poll_pointer();
+            dropped = take_dropped_file();
+        }
+        if (dropped) {
+            load_dropped_file(*dropped);
+            if (editor.message_code != 0) show_message_box();
+        }
+        if (poll.buttons != 0) return poll;
+    }
 }
 
 // Waits until the button comes up or, while a held region repeats, until

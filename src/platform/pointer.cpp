@@ -8,6 +8,7 @@
 #include <sys/prctl.h>
 #include <time.h>
 
+#include "platform/dropped_files.h"
 #include "platform/graphics.h"
 #include "platform/quit.h"
 #include "platform/window.h"
@@ -132,6 +133,17 @@ void handle_event(const SDL_Event& event) {
     case SDL_QUIT:
         request_quit();
         break;
+    case SDL_DROPBEGIN:
+    case SDL_DROPCOMPLETE:
+        drop_begun_or_ended();
+        break;
+    case SDL_DROPFILE:
+        file_dropped(event.drop.file);
+        SDL_free(event.drop.file);
+        break;
+    case SDL_DROPTEXT:
+        SDL_free(event.drop.file);
+        break;
     default:
         break;
     }
@@ -145,7 +157,10 @@ void take_pending_events() {
     while (SDL_PollEvent(&event) != 0) handle_event(event);
 }
 
+// The script stands in for the mouse alone: the window's other events (a
+// drop, a close) still come from SDL.
 PointerPoll scripted_poll() {
+    take_pending_events();
     if (pointer.script.empty()) {
         request_quit();
         run_quit_handler();
