@@ -1,11 +1,11 @@
 # Sourced by the scripts that run the editor in a real X server.
 
-# start_editor BINARY: the editor with the disk audio driver in the current
+# start_editor BINARY [ARGUMENT...]: the editor with the disk audio driver in the current
 # directory, its standard error in stderr.txt; waits for its window and sets
 # pid, window and scale (window pixels per screen pixel).
 start_editor() {
   unset SDL_VIDEODRIVER
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$1" </dev/null 2>stderr.txt &
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$@" </dev/null 2>stderr.txt &
   pid=$!
   window=""
   for _ in $(seq 100); do
