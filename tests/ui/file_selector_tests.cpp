@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include "app/editor_state.h"
+#include "platform/cp437.h"
 #include "platform/drives.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
@@ -24,6 +25,7 @@
 #include "support/scratch_dir.h"
 #include "support/screen_compare.h"
 #include "ui/file_selector.h"
+#include "ui/widgets.h"
 
 namespace fs = std::filesystem;
 
@@ -300,6 +302,30 @@ TEST_F(FileSelectorTest, LongNamesAreClippedToTheirColumnAndChosenWhole) {
     EXPECT_EQ(editor.file_name, long_file);
     EXPECT_EQ(run(script({directory_row(3), cancel})), 0);
     EXPECT_EQ(editor.file_path, home + "/" + long_directory + "/" + long_file);
+}
+
+TEST_F(FileSelectorTest, LongNamesThatDifferAtTheirEndShowApart) {
+    make_files(home, {"recording_2024_01.voc", "recording_2024_02.voc"});
+    fs::create_directory(home + "/interview_session_a");
+    fs::create_directory(home + "/interview_session_b");
+    run_until_script_ends({});
+    struct Row {
+        int right_x;
+        int row;
+        const char* shown;
+    };
+    // Files on x = 440 in 12 glyphs, directories on x = 290 in 11, after "." and "..".
+    for (const Row& r : {Row{440, 1, "recor~01.voc"}, Row{440, 2, "recor~02.voc"}, Row{290, 3, "intervi~n_a"},
+                         Row{290, 4, "intervi~n_b"}}) {
+        const int top = 21 + 10 * r.row;
+        const int x1 = r.right_x - 8 * static_cast<int>(std::string(r.shown).size());
+        const std::vector<uint8_t> drawn = screen_area(x1, top, r.right_x + 1, top + 8);
+        set_fill(7);
+        fill_bar(x1, top, r.right_x + 1, top + 8);
+        set_text_justify(Justify::right);
+        draw_shadow_text(r.right_x, top, cp437(r.shown), 8, 15);
+        EXPECT_EQ(drawn, screen_area(x1, top, r.right_x + 1, top + 8)) << r.shown;
+    }
 }
 
 TEST_F(FileSelectorTest, AtTheFilesystemRootThereIsNoDotOrDotDot) {
