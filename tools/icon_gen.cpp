@@ -76,7 +76,9 @@ void icon_pixel(int side, int x, int y, png_byte* rgba) {
             ++covered;
         }
     }
-    for (int c = 0; c < 3; ++c) rgba[c] = covered == 0 ? 0 : static_cast<png_byte>((sums[c] + covered / 2) / covered);
+    for (int c = 0; c < 3; ++c) {
+        rgba[c] = static_cast<png_byte>(covered == 0 ? 0 : (sums[c] + covered / 2) / covered);
+    }
     rgba[3] = static_cast<png_byte>((255 * covered + count / 2) / count);
 }
 
