@@ -7,6 +7,7 @@
 #include "app/editor_state.h"
 #include "app/toggles.h"
 #include "edit/edit_frame.h"
+#include "platform/disk.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/pointer.h"

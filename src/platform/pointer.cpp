@@ -157,10 +157,16 @@ void take_pending_events() {
     while (SDL_PollEvent(&event) != 0) handle_event(event);
 }
 
-// The script stands in for the mouse alone: the window's other events (a
-// drop, a close) still come from SDL.
+// The script stands in for the mouse and takes no window events, but files
+// dropped on the window still come from SDL's queue.
+void take_pending_drops() {
+    if (!video_running()) return;
+    SDL_Event event = {};
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_DROPFILE, SDL_DROPCOMPLETE) > 0) handle_event(event);
+}
+
 PointerPoll scripted_poll() {
-    take_pending_events();
+    take_pending_drops();
     if (pointer.script.empty()) {
         request_quit();
         run_quit_handler();
