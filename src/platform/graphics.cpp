@@ -24,17 +24,25 @@ struct Surface {
     int position_x = 0;
     int position_y = 0;
     bool blanked = false;
-    bool dirty = true;
+    // The rows and columns changed since the window last presented.
+    ScreenBox dirty = whole_screen_box;
 };
 
 Surface surface;
+
+void mark_dirty(int left, int top, int right, int bottom) {
+    surface.dirty.left = std::min(surface.dirty.left, left);
+    surface.dirty.top = std::min(surface.dirty.top, top);
+    surface.dirty.right = std::max(surface.dirty.right, right);
+    surface.dirty.bottom = std::max(surface.dirty.bottom, bottom);
+}
 
 bool on_screen(int x, int y) { return x >= 0 && x < screen_width && y >= 0 && y < screen_height; }
 
 void put_pixel(int x, int y, int c) {
     if (!on_screen(x, y)) return;
     surface.pixels[y * screen_width + x] = static_cast<uint8_t>(c);
-    surface.dirty = true;
+    mark_dirty(x, y, x, y);
 }
 
 // Rows y1..y2, columns x1..x2 (inclusive, in any order), clipped to the screen.
@@ -47,7 +55,7 @@ void fill_rect(int x1, int y1, int x2, int y2, int c) {
     for (int y = top; y <= bottom; ++y) {
         std::memset(&surface.pixels[y * screen_width + left], c, static_cast<std::size_t>(right - left + 1));
     }
-    surface.dirty = true;
+    mark_dirty(left, top, right, bottom);
 }
 
 // Bresenham from (x1, y1) to (x2, y2), both ends included, in the current
@@ -104,7 +112,7 @@ bool graphics_mode() {
     surface.text_size = 1;
     surface.position_x = 0;
     surface.position_y = 0;
-    surface.dirty = true;
+    surface.dirty = whole_screen_box;
     if (!window_wanted()) return true;
     return open_window();
 }
@@ -118,7 +126,7 @@ void set_palette_entry(int n, int value) {
     if (n < 0 || n > 15) return;
     surface.palette[static_cast<std::size_t>(n)] = value & 0x3F;
     // The picture changes although no colour number does.
-    surface.dirty = true;
+    surface.dirty = whole_screen_box;
 }
 
 uint32_t palette_rgb(int n) {
@@ -130,10 +138,17 @@ uint32_t palette_rgb(int n) {
     return channel(2, 5) << 16 | channel(1, 4) << 8 | channel(0, 3);
 }
 
-void framebuffer_to_rgb(uint32_t* rgb) {
+void framebuffer_to_rgb(uint32_t* rgb) { framebuffer_box_to_rgb(rgb, whole_screen_box); }
+
+void framebuffer_box_to_rgb(uint32_t* rgb, const ScreenBox& box) {
     uint32_t colours[16] = {};
     for (int n = 0; n < 16; ++n) colours[n] = palette_rgb(n);
-    for (int i = 0; i < screen_width * screen_height; ++i) rgb[i] = colours[surface.pixels[i] & 0x0F];
+    for (int y = box.top; y <= box.bottom; ++y) {
+        for (int x = box.left; x <= box.right; ++x) {
+            const int i = y * screen_width + x;
+            rgb[i] = colours[surface.pixels[i] & 0x0F];
+        }
+    }
 }
 
 void set_colour(int c) { surface.colour = c & 0x0F; }
@@ -226,11 +241,12 @@ void screen_blank(int blanked) {
     const bool was_blanked = surface.blanked;
     surface.blanked = blanked != 0;
     // What was drawn while blanked has to reach the window now.
-    if (was_blanked && !surface.blanked) surface.dirty = true;
+    if (was_blanked && !surface.blanked) surface.dirty = whole_screen_box;
 }
 
 bool screen_blanked() { return surface.blanked; }
 
 const uint8_t* framebuffer_pixels() { return surface.pixels; }
-bool framebuffer_dirty() { return surface.dirty; }
-void clear_framebuffer_dirty() { surface.dirty = false; }
+bool framebuffer_dirty() { return !surface.dirty.empty(); }
+ScreenBox framebuffer_dirty_box() { return surface.dirty; }
+void clear_framebuffer_dirty() { surface.dirty = ScreenBox{}; }

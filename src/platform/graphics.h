@@ -10,6 +10,16 @@
 inline constexpr int screen_width = 640;
 inline constexpr int screen_height = 480;
 
+// Inclusive pixel bounds; the default box is empty.
+struct ScreenBox {
+    int left = screen_width;
+    int top = screen_height;
+    int right = -1;
+    int bottom = -1;
+    bool empty() const { return left > right || top > bottom; }
+};
+inline constexpr ScreenBox whole_screen_box{0, 0, screen_width - 1, screen_height - 1};
+
 enum class LineStyle { solid, dotted, thick };
 enum class Justify { left, centre, right };
 
@@ -31,6 +41,8 @@ uint32_t palette_rgb(int n);
 // The whole frame as the window shows it: screen_width * screen_height
 // 0x00RRGGBB values, row by row.
 void framebuffer_to_rgb(uint32_t* rgb);
+// The same for the pixels inside box only; the rest of rgb is left alone.
+void framebuffer_box_to_rgb(uint32_t* rgb, const ScreenBox& box);
 
 void set_colour(int c);
 void set_fill(int c);
@@ -63,4 +75,6 @@ bool screen_blanked();
 const uint8_t* framebuffer_pixels();
 // Set whenever a primitive changes a pixel; the window clears it when it presents.
 bool framebuffer_dirty();
+// What changed since then: the bounds of every pixel set, empty when clean.
+ScreenBox framebuffer_dirty_box();
 void clear_framebuffer_dirty();

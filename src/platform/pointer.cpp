@@ -6,7 +6,6 @@
 #include <chrono>
 #include <deque>
 #include <sys/prctl.h>
-#include <time.h>
 
 #include "platform/dropped_files.h"
 #include "platform/graphics.h"
@@ -17,11 +16,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A poll that finds a button down lasts this long, so that the main loop's
-// repeat delays, counted in polls, keep their length.
-constexpr auto busy_poll_length = std::chrono::microseconds(50);
+// While a button is held the polls follow a grid of 50 us in time, so that
+// the main loop's repeat delays, counted in polls, keep their length. A poll
+// that is ahead of the grid sleeps for 2 ms (any input wakes it at once) and
+// the polls that fell due meanwhile come at once after it: a held button
+// wakes the editor 500 times a second, not 20000.
+constexpr auto held_poll_length = std::chrono::microseconds(50);
+constexpr auto held_wake_interval = std::chrono::milliseconds(2);
+// Polls that fell due during a long pause (a redraw, an operation) are made
+// up for at most this long, so that a held square does not race afterwards.
+constexpr auto longest_catch_up = std::chrono::milliseconds(10);
+// While a button is held the display is asked for events this often.
+constexpr auto held_event_interval = std::chrono::milliseconds(1);
 // An idle poll waits at most this long for input.
-constexpr int idle_wait_ms = 10;
+constexpr auto idle_wait = std::chrono::milliseconds(10);
 
 struct Pointer {
     bool mouse_present = true;
@@ -40,24 +48,11 @@ struct Pointer {
     bool scripted = false;
     std::deque<PointerPoll> script;
     int scripted_buttons = 0;
+    Clock::time_point next_held_poll;    // the grid's next point in time
+    Clock::time_point last_events_taken;
 };
 
 Pointer pointer;
-
-// Wait out the rest of a held poll asleep rather than spinning, so a held
-// button costs next to no processor time. The timer slack is made small once,
-// or the kernel would stretch each 50 us sleep by its default 50 us.
-void sleep_until(Clock::time_point deadline) {
-    static const bool slack_set = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
-    (void)slack_set;
-    Clock::duration left = deadline - Clock::now();
-    while (left > Clock::duration::zero()) {
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-        timespec pause{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-        nanosleep(&pause, nullptr);
-        left = deadline - Clock::now();
-    }
-}
 
 int clamp_x(int x) { return std::clamp(x, 0, screen_width - 1); }
 int clamp_y(int y) { return std::clamp(y, 0, screen_height - 1); }
@@ -70,9 +65,10 @@ int button_bit(Uint8 sdl_button) {
     return 0;
 }
 
-void move_to_event_position(int x, int y) {
-    pointer.x = clamp_x(x);
-    pointer.y = clamp_y(y);
+void move_to_event_position(int window_x, int window_y) {
+    const LogicalPoint at = window_to_screen(window_x, window_y);
+    pointer.x = clamp_x(at.x);
+    pointer.y = clamp_y(at.y);
     place_pointer_sprite(pointer.x, pointer.y, pointer.over_window);
 }
 
@@ -155,6 +151,36 @@ void take_pending_events() {
     if (!video_running()) return;
     SDL_Event event = {};
     while (SDL_PollEvent(&event) != 0) handle_event(event);
+    pointer.last_events_taken = Clock::now();
+}
+
+// The one place where the editor sleeps for the pointer: until input comes
+// or the deadline passes, taking whatever input came.
+void wait_for_input(Clock::time_point deadline) {
+    // The kernel's default slack would stretch every short wait.
+    static const bool slack_set = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)slack_set;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    SDL_Event event = {};
+    // A wait that saw nothing has just asked the display: no need to again.
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(left.count(), 0))) == 0) {
+        pointer.last_events_taken = Clock::now();
+        return;
+    }
+    handle_event(event);
+    take_pending_events();
+}
+
+// A held button: sleep only when the grid is ahead of the clock.
+void pace_held_poll() {
+    const Clock::time_point now = Clock::now();
+    if (pointer.next_held_poll < now - longest_catch_up) pointer.next_held_poll = now;
+    if (pointer.next_held_poll > now) {
+        wait_for_input(now + held_wake_interval);
+    } else if (now - pointer.last_events_taken >= held_event_interval) {
+        take_pending_events();
+    }
+    pointer.next_held_poll += held_poll_length;
 }
 
 // The script stands in for the mouse and takes no window events, but files
@@ -194,7 +220,6 @@ int pointer_reset() {
     // Every SDL video driver brings a mouse; without a window (tests) the
     // scripted pointer stands in for it.
     if (window_wanted() && !video_running()) return 0;
-    if (pointer.hide_count == 0) window_needs_present();
     pointer.hide_count = 1;
     pointer.buttons_down = 0;
     pointer.pressed_since_poll = 0;
@@ -202,15 +227,12 @@ int pointer_reset() {
     return 1;
 }
 
-void hide_pointer() {
-    if (pointer.hide_count == 0) window_needs_present();
-    ++pointer.hide_count;
-}
+// The window compares what it shows with the count when it presents, so a
+// hide and show between two presents cost nothing.
+void hide_pointer() { ++pointer.hide_count; }
 
 void show_pointer() {
-    if (pointer.hide_count == 0) return;
-    --pointer.hide_count;
-    if (pointer.hide_count == 0) window_needs_present();
+    if (pointer.hide_count > 0) --pointer.hide_count;
 }
 
 bool pointer_visible() { return pointer.hide_count == 0; }
@@ -219,20 +241,12 @@ PointerPoll poll_pointer() {
     if (quit_requested()) run_quit_handler();
     if (pointer.scripted) return scripted_poll();
 
-    const Clock::time_point start = Clock::now();
     present_frame();
-    // While a button is held the polls come every 50 us; asking the display
-    // for events once a millisecond is soon enough to see the release.
-    static Clock::time_point last_events_taken;
-    if (pointer.buttons_down == 0 || start - last_events_taken >= std::chrono::milliseconds(1)) {
-        take_pending_events();
-        last_events_taken = start;
-    }
-    if (pointer.buttons_down == 0 && pointer.pressed_since_poll == 0 && video_running()) {
-        SDL_Event event = {};
-        if (SDL_WaitEventTimeout(&event, idle_wait_ms) != 0) {
-            handle_event(event);
-            take_pending_events();
+    if (video_running()) {
+        if (pointer.buttons_down != 0) {
+            pace_held_poll();
+        } else if (pointer.pressed_since_poll == 0) {
+            wait_for_input(Clock::now() + idle_wait);
         }
     }
     if (quit_requested()) run_quit_handler();
@@ -244,7 +258,6 @@ PointerPoll poll_pointer() {
         poll.y = pointer.press_y;
     }
     pointer.pressed_since_poll = 0;
-    if (poll.buttons != 0) sleep_until(start + busy_poll_length);
     return poll;
 }
 

@@ -13,20 +13,36 @@ namespace {
 
 constexpr Uint32 default_refresh_ms = 16;
 
+// Where the 640x480 frame sits in the window: a whole-number scale, centred
+// and letterboxed, or (scale 0) shrunk to fit in its aspect ratio.
+struct Placement {
+    int window_width = 0;
+    int window_height = 0;
+    int scale = 0;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
 struct Window {
     bool wanted = false;
     bool video_started = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     bool shown = false;
-    bool needs_present = true;
+    bool whole_window_due = true;  // opened, uncovered or resized: redraw it all
     Uint64 last_present_ms = 0;
     Uint32 refresh_ms = default_refresh_ms;
+    Placement placement;
     std::vector<uint32_t> frame;
+    std::vector<uint32_t> row;  // one scaled row on its way to the window
     int sprite_x = 0;
     int sprite_y = 0;
     bool sprite_over_window = false;
+    // The pointer sprite as the window shows it now.
+    bool sprite_shown = false;
+    int shown_sprite_x = 0;
+    int shown_sprite_y = 0;
 };
 
 Window win;
@@ -41,7 +57,9 @@ bool start_video() {
     // counts as a click.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The frame goes straight into the window's own pixels: an accelerated
+    // renderer would load a whole OpenGL stack to show 640x480 pixels.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // Without a display SDL quietly picks its offscreen driver; only a user
     // who asked for a headless driver gets one.
@@ -62,31 +80,41 @@ int desktop_scale() {
 }
 
 void close_window() {
-    if (win.texture != nullptr) SDL_DestroyTexture(win.texture);
-    if (win.renderer != nullptr) SDL_DestroyRenderer(win.renderer);
     if (win.window != nullptr) SDL_DestroyWindow(win.window);
-    win.texture = nullptr;
-    win.renderer = nullptr;
     win.window = nullptr;
     win.shown = false;
+}
+
+Placement place_frame(int window_width, int window_height) {
+    Placement p;
+    p.window_width = window_width;
+    p.window_height = window_height;
+    p.scale = std::min(window_width / screen_width, window_height / screen_height);
+    if (p.scale >= 1) {
+        p.width = screen_width * p.scale;
+        p.height = screen_height * p.scale;
+    } else if (window_width * screen_height < window_height * screen_width) {
+        p.width = window_width;
+        p.height = window_width * screen_height / screen_width;
+    } else {
+        p.height = window_height;
+        p.width = window_height * screen_width / screen_height;
+    }
+    p.left = (window_width - p.width) / 2;
+    p.top = (window_height - p.height) / 2;
+    return p;
 }
 
 bool create_window() {
     const int scale = desktop_scale();
     win.window = SDL_CreateWindow("Tonspindel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
                                   screen_height * scale, SDL_WINDOW_RESIZABLE);
-    if (win.window != nullptr) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
-    if (win.renderer != nullptr) {
-        win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                        screen_width, screen_height);
-    }
-    if (win.texture == nullptr) {
+    if (win.window == nullptr) return false;
+    if (SDL_GetWindowSurface(win.window) == nullptr) {
         close_window();
         return false;
     }
-    SDL_SetTextureScaleMode(win.texture, SDL_ScaleModeNearest);
     SDL_SetWindowMinimumSize(win.window, screen_width / 4, screen_height / 4);
-    SDL_RenderSetLogicalSize(win.renderer, screen_width, screen_height);
     window_resized();
     SDL_DisplayMode mode = {};
     if (SDL_GetWindowDisplayMode(win.window, &mode) == 0 && mode.refresh_rate > 0) {
@@ -98,20 +126,83 @@ bool create_window() {
     return true;
 }
 
+ScreenBox sprite_box(int x, int y) {
+    return {x, y, std::min(x + pointer_sprite_width, screen_width) - 1,
+            std::min(y + pointer_sprite_height, screen_height) - 1};
+}
+
+ScreenBox unite(const ScreenBox& a, const ScreenBox& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// One row of window pixels in the window's own format.
+void put_row(SDL_Surface* surface, int x, int y, int width) {
+    auto* target = static_cast<uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch +
+                   static_cast<std::ptrdiff_t>(x) * surface->format->BytesPerPixel;
+    SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_RGB888, win.row.data(), width * 4, surface->format->format, target,
+                      surface->pitch);
+}
+
+// The box of the converted frame, scaled, into the window's pixels; the
+// window rectangle it covered.
+SDL_Rect scale_into(SDL_Surface* surface, const ScreenBox& box) {
+    const Placement& p = win.placement;
+    SDL_Rect covered = {};
+    if (p.scale >= 1) {
+        const int s = p.scale;
+        const int width = (box.right - box.left + 1) * s;
+        win.row.resize(static_cast<std::size_t>(width));
+        for (int y = box.top; y <= box.bottom; ++y) {
+            const uint32_t* source = &win.frame[static_cast<std::size_t>(y * screen_width + box.left)];
+            for (int i = 0; i < width; ++i) win.row[static_cast<std::size_t>(i)] = source[i / s];
+            for (int copy = 0; copy < s; ++copy) put_row(surface, p.left + box.left * s, p.top + y * s + copy, width);
+        }
+        covered = {p.left + box.left * s, p.top + box.top * s, width, (box.bottom - box.top + 1) * s};
+        return covered;
+    }
+    // Shrunk: every window pixel takes the frame pixel it falls on.
+    win.row.resize(static_cast<std::size_t>(p.width));
+    for (int y = 0; y < p.height; ++y) {
+        const uint32_t* source = &win.frame[static_cast<std::size_t>(y * screen_height / p.height * screen_width)];
+        for (int x = 0; x < p.width; ++x) win.row[static_cast<std::size_t>(x)] = source[x * screen_width / p.width];
+        put_row(surface, p.left, p.top + y, p.width);
+    }
+    return {p.left, p.top, p.width, p.height};
+}
+
+// Only what changed since the last present goes to the window: the
+// framebuffer's changed box and the pointer sprite's old and new places.
 void present(bool now) {
     if (win.window == nullptr || !win.shown || screen_blanked()) return;
-    if (!now && !framebuffer_dirty() && !win.needs_present) return;
+    const bool sprite_wanted = pointer_visible() && win.sprite_over_window;
+    ScreenBox box = framebuffer_dirty_box();
+    const bool sprite_moved = sprite_wanted != win.sprite_shown ||
+                              (sprite_wanted && (win.sprite_x != win.shown_sprite_x || win.sprite_y != win.shown_sprite_y));
+    if (sprite_moved && win.sprite_shown) box = unite(box, sprite_box(win.shown_sprite_x, win.shown_sprite_y));
+    if (sprite_moved && sprite_wanted) box = unite(box, sprite_box(win.sprite_x, win.sprite_y));
+    if (win.whole_window_due) box = whole_screen_box;
+    if (box.empty()) return;
     const Uint64 time_ms = SDL_GetTicks64();
     if (!now && time_ms - win.last_present_ms < win.refresh_ms) return;
-    framebuffer_to_rgb(win.frame.data());
-    if (pointer_visible() && win.sprite_over_window) lay_pointer_sprite(win.frame.data(), win.sprite_x, win.sprite_y);
-    SDL_UpdateTexture(win.texture, nullptr, win.frame.data(), screen_width * 4);
-    SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(win.renderer);
-    SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
-    SDL_RenderPresent(win.renderer);
+    SDL_Surface* surface = SDL_GetWindowSurface(win.window);
+    if (surface == nullptr) return;
+    framebuffer_box_to_rgb(win.frame.data(), box);
+    if (sprite_wanted) lay_pointer_sprite(win.frame.data(), win.sprite_x, win.sprite_y);
+    SDL_Rect covered = {};
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (win.whole_window_due) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    covered = scale_into(surface, box);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (win.whole_window_due) covered = {0, 0, surface->w, surface->h};
+    SDL_UpdateWindowSurfaceRects(win.window, &covered, 1);
     clear_framebuffer_dirty();
-    win.needs_present = false;
+    win.whole_window_due = false;
+    win.sprite_shown = sprite_wanted;
+    win.shown_sprite_x = win.sprite_x;
+    win.shown_sprite_y = win.sprite_y;
     win.last_present_ms = time_ms;
 }
 
@@ -126,7 +217,7 @@ bool open_window() {
     SDL_ShowWindow(win.window);
     SDL_RaiseWindow(win.window);
     win.shown = true;
-    win.needs_present = true;
+    win.whole_window_due = true;
     return true;
 }
 
@@ -142,37 +233,34 @@ void present_frame() { present(false); }
 void present_frame_now() { present(true); }
 
 void place_pointer_sprite(int x, int y, bool over_window) {
-    if (x == win.sprite_x && y == win.sprite_y && over_window == win.sprite_over_window) return;
     win.sprite_x = x;
     win.sprite_y = y;
     win.sprite_over_window = over_window;
-    if (pointer_visible()) win.needs_present = true;
 }
 
-void window_needs_present() { win.needs_present = true; }
+void window_needs_present() { win.whole_window_due = true; }
 
 // Whole-number scale while the window holds at least one full frame; below
 // that the frame shrinks to fit, still in its aspect ratio.
 void window_resized() {
-    if (win.renderer == nullptr) return;
+    if (win.window == nullptr) return;
     int width = 0;
     int height = 0;
-    SDL_GetRendererOutputSize(win.renderer, &width, &height);
-    const bool whole = width >= screen_width && height >= screen_height;
-    SDL_RenderSetIntegerScale(win.renderer, whole ? SDL_TRUE : SDL_FALSE);
-    win.needs_present = true;
+    SDL_GetWindowSize(win.window, &width, &height);
+    win.placement = place_frame(width, height);
+    win.whole_window_due = true;
+}
+
+LogicalPoint window_to_screen(int x, int y) {
+    const Placement& p = win.placement;
+    if (p.width <= 0 || p.height <= 0) return {x, y};
+    // Floor division, so that the black border left and above clamps to 0.
+    const auto floor_div = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    return {floor_div((x - p.left) * screen_width, p.width), floor_div((y - p.top) * screen_height, p.height)};
 }
 
 const std::vector<uint32_t>& presented_frame() { return win.frame; }
 
 WindowLayout window_layout() {
-    WindowLayout layout;
-    if (win.renderer == nullptr) return layout;
-    SDL_GetRendererOutputSize(win.renderer, &layout.window_width, &layout.window_height);
-    float scale_x = 0.0f;
-    float scale_y = 0.0f;
-    SDL_RenderGetScale(win.renderer, &scale_x, &scale_y);
-    const int whole = static_cast<int>(scale_x);
-    layout.scale = static_cast<float>(whole) == scale_x ? whole : 0;
-    return layout;
+    return {win.placement.window_width, win.placement.window_height, win.placement.scale};
 }

@@ -28,10 +28,16 @@ bool write_framebuffer_png(const std::string& path);
 // For the pointer services: where the pointer sprite goes (logical
 // coordinates), and whether the mouse is over the window at all.
 void place_pointer_sprite(int x, int y, bool over_window);
-// Something outside the framebuffer changed (the pointer moved or was shown
-// or hidden, the window was uncovered or resized): show the frame again.
+// The window was uncovered: show all of it again at the next present.
 void window_needs_present();
 void window_resized();
+// A position in the window's pixels as a screen position (not clamped):
+// the mapping of the present scale and letterbox.
+struct LogicalPoint {
+    int x = 0;
+    int y = 0;
+};
+LogicalPoint window_to_screen(int x, int y);
 
 // The last frame sent to the window, pointer included: screen_width *
 // screen_height 0x00RRGGBB values; empty before the first present.
