@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "app/editor_state.h"
 #include "edit/edit_frame.h"
@@ -39,12 +38,6 @@ bool buffer_ready(int number, uint64_t& length) {
     }
     length = buffer_length(number);
     return enough_free_space(length + editor.sample_count + buffer_space_margin);
-}
-
-// One block of the mix: each work sample and its buffer sample give the
-// table's result.
-void mix_into(uint8_t* work, const uint8_t* buffer, uint32_t count, const uint8_t* mixed) {
-    for (uint32_t j = 0; j < count; ++j) work[j] = mixed[work[j] * 256u + buffer[j]];
 }
 
 }  // namespace
@@ -148,23 +141,12 @@ void mix_from_buffer() {
         return;
     }
 
-    // Every pair of work and buffer sample gives one result: the rules are
-    // applied once per pair here rather than once per sample below.
     const int k = editor.mix_intensity;
-    std::vector<uint8_t> mixed(256 * 256);
-    for (int w = 0; w < 256; ++w) {
-        for (int m = 0; m < 256; ++m) {
-            const uint8_t level = k < 4 ? soften(static_cast<uint8_t>(m), 4 - k) : static_cast<uint8_t>(m);
-            mixed[static_cast<std::size_t>(w * 256 + m)] = combine(halve(static_cast<uint8_t>(w)), level);
-        }
-    }
-
     uint8_t* mix_samples = mix_block.get();
-    const uint8_t* table = mixed.data();
     in_place_pass(m1, static_cast<uint32_t>(length), work_block.get(), mix_samples_per_block,
-                  [buffer, mix_samples, table](uint8_t* samples, uint32_t count) {
+                  [buffer, mix_samples, k](uint8_t* samples, uint32_t count) {
                       std::fread(mix_samples, 1, count, buffer);
-                      mix_into(samples, mix_samples, count, table);
+                      mix_pairs(samples, samples, mix_samples, count, k);
                   });
     std::fclose(buffer);
     work_block.reset();

@@ -1,6 +1,6 @@
 #include "edit/delay_effects.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -28,52 +28,33 @@ int intensity_for(uint16_t delay) {
     return editor.hall_intensity;
 }
 
-// The new value of a sample for every pair (sample, delayed partner), indexed
-// sample * 256 + partner, so that the window loop is one look-up a sample.
-using EffectTable = std::array<uint8_t, 256 * 256>;
-
-void build_effect_table(EffectTable& table, int k) {
-    for (int sample = 0; sample < 256; ++sample) {
-        const uint8_t halved = halve(static_cast<uint8_t>(sample));
-        for (int partner = 0; partner < 256; ++partner) {
-            const uint8_t delayed = static_cast<uint8_t>(partner);
-            const uint8_t y = k == 4 ? delayed : soften(delayed, 4 - k);
-            table[static_cast<std::size_t>(sample * 256 + partner)] = combine(halved, y);
-        }
-    }
-}
-
-// One window of count samples at file offset: its first delay samples go back
-// unchanged, every later one takes its partner delay samples before it.
-void treat_window(std::FILE* file, long offset, uint32_t count, uint16_t delay, uint8_t* a, uint8_t* b,
-                  const EffectTable& table) {
-    std::fseek(file, offset, SEEK_SET);
-    const uint32_t got = static_cast<uint32_t>(std::fread(a, 1, count, file));
-    std::memcpy(b, a, got);
-    for (uint32_t j = delay; j < got; ++j) {
-        a[j] = table[static_cast<std::size_t>(b[j]) << 8 | b[j - delay]];
-    }
-    std::fseek(file, offset, SEEK_SET);
-    std::fwrite(a, 1, got, file);
-}
-
 // The effect over [base, base + w), window by window from the end toward the
-// start, so that every partner is read before it is changed. Windows overlap
-// by delay samples: the lowest of one window are treated in the next.
-void delay_windows(uint32_t base, uint32_t w, uint16_t delay, uint8_t* a, uint8_t* b) {
-    EffectTable table{};
-    build_effect_table(table, intensity_for(delay));
+// start, so that every partner is read before it is changed. A window
+// changes all but its lowest delay samples, which are only partners there;
+// they are kept in memory and become the top of the next window, changed by
+// partners below them. So every sample is read once and written once.
+void delay_windows(uint32_t base, uint32_t w, uint16_t delay, uint8_t* in, uint8_t* out) {
+    const int k = intensity_for(delay);
     std::FILE* file = open_scratch_file(work_area_file, "rb+");
     if (file == nullptr) return;
     // The windows are the buffer: every read and write is one whole window.
     std::setvbuf(file, nullptr, _IONBF, 0);
     const long first = static_cast<long>(work_area_data_offset + uint64_t{base});
     uint32_t top = w;
-    while (top > window_samples) {
-        treat_window(file, first + static_cast<long>(top - window_samples), window_samples, delay, a, b, table);
-        top -= window_samples - delay;
+    uint32_t carried = 0;
+    while (top > delay) {
+        const uint32_t count = std::min(window_samples, top);
+        const uint32_t fresh = count - carried;
+        const long offset = first + static_cast<long>(top - count);
+        std::memmove(in + fresh, in, carried);
+        std::fseek(file, offset, SEEK_SET);
+        std::fread(in, 1, fresh, file);
+        mix_pairs(out, in + delay, in, count - delay, k);
+        std::fseek(file, offset + delay, SEEK_SET);
+        std::fwrite(out, 1, count - delay, file);
+        carried = delay;
+        top -= count - delay;
     }
-    if (top > delay) treat_window(file, first, top, delay, a, b, table);
     finish_written_file(file);
 }
 

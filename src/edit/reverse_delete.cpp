@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "app/editor_state.h"
 #include "edit/edit_frame.h"
@@ -39,9 +40,12 @@ void reverse_bytes(uint8_t* samples, uint32_t count) {
 }
 
 // Read count samples from sample offset `from`, reverse them and append them.
+// The read is positioned: a buffered stream would throw its read-ahead away
+// at every step backwards.
 void append_reversed(std::FILE* source, uint64_t from, uint32_t count, uint8_t* block, std::FILE* target) {
-    std::fseek(source, static_cast<long>(work_area_data_offset + from), SEEK_SET);
-    std::fread(block, 1, count, source);
+    const off_t at = static_cast<off_t>(work_area_data_offset + from);
+    // A short read leaves the rest of the block as it was, as fread did.
+    [[maybe_unused]] const ssize_t got = pread(fileno(source), block, count, at);
     reverse_bytes(block, count);
     std::fwrite(block, 1, count, target);
 }

@@ -10,3 +10,8 @@ uint8_t halve(uint8_t v);
 uint8_t soften(uint8_t v, int quarters);
 uint8_t louden(uint8_t v, int quarters);
 uint8_t combine(uint8_t a, uint8_t b);
+
+// For every j: out[j] = combine(halve(a[j]), soften(b[j], 4 - k)), a sample
+// mixed with a partner at k quarters (1 to 4) of its level: the delay effects
+// and the buffer mix. out may be a or b.
+void mix_pairs(uint8_t* out, const uint8_t* a, const uint8_t* b, uint32_t count, int k);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <unistd.h>
 
 #include "app/editor_state.h"
 #include "platform/graphics.h"
@@ -30,10 +31,13 @@ void draw_wave() {
         show_pointer();
         return;
     }
-    // One byte per column, fetched by seeking; nothing else is held.
-    const auto sample_at = [file](uint64_t offset) {
-        std::fseek(file, static_cast<long>(work_area_data_offset + offset), SEEK_SET);
-        return std::fgetc(file);
+    // One positioned read of one byte per column: nothing is read that is
+    // not drawn, and nothing else is held.
+    const int descriptor = fileno(file);
+    const auto sample_at = [descriptor](uint64_t offset) {
+        uint8_t sample = 0;
+        const off_t at = static_cast<off_t>(work_area_data_offset + offset);
+        return pread(descriptor, &sample, 1, at) == 1 ? int{sample} : EOF;
     };
     const int first = sample_at(editor.view_start);
     if (first != EOF) {

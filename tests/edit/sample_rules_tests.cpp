@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "edit/sample_rules.h"
 
@@ -93,3 +94,46 @@ TEST(SampleRules, CombineIsTwiceAMinusBClamped) {
 }
 
 }  // namespace
+
+// The delay effects and the mix work many pairs at a time in closed form: for
+// every level, every pair of sample and partner must come out as the rules
+// give it one by one, also where a group of pairs is cut short.
+TEST(MixPairs, EveryPairAtEveryLevelIsCombineOfHalveAndSoften) {
+    constexpr uint32_t pairs = 256 * 256;
+    std::vector<uint8_t> a(pairs);
+    std::vector<uint8_t> b(pairs);
+    for (uint32_t i = 0; i < pairs; ++i) {
+        a[i] = static_cast<uint8_t>(i >> 8);
+        b[i] = static_cast<uint8_t>(i);
+    }
+    // All pairs from the first; then 45 from the seventh, which ends in the
+    // middle of a group.
+    const struct {
+        uint32_t first;
+        uint32_t count;
+    } runs[] = {{0, pairs}, {7, 45}};
+    for (int k = 1; k <= 4; ++k) {
+        for (const auto& run : runs) {
+            std::vector<uint8_t> out(run.count, 0);
+            mix_pairs(out.data(), a.data() + run.first, b.data() + run.first, run.count, k);
+            for (uint32_t i = 0; i < run.count; ++i) {
+                const uint32_t pair = run.first + i;
+                const uint8_t delayed = k == 4 ? b[pair] : soften(b[pair], 4 - k);
+                ASSERT_EQ(out[i], combine(halve(a[pair]), delayed)) << "k " << k << " pair " << pair;
+            }
+        }
+    }
+}
+
+TEST(MixPairs, TheResultMayReplaceEitherInput) {
+    std::vector<uint8_t> a{0, 40, 127, 128, 200, 255, 3};
+    std::vector<uint8_t> b{255, 127, 0, 90, 180, 1, 250};
+    std::vector<uint8_t> expected(a.size());
+    mix_pairs(expected.data(), a.data(), b.data(), static_cast<uint32_t>(a.size()), 2);
+    std::vector<uint8_t> in_a = a;
+    mix_pairs(in_a.data(), in_a.data(), b.data(), static_cast<uint32_t>(a.size()), 2);
+    EXPECT_EQ(in_a, expected);
+    std::vector<uint8_t> in_b = b;
+    mix_pairs(in_b.data(), a.data(), in_b.data(), static_cast<uint32_t>(a.size()), 2);
+    EXPECT_EQ(in_b, expected);
+}
