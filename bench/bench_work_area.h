@@ -35,12 +35,20 @@ inline constexpr uint32_t reference_block = 40000;
 // A small work area for the memory comparison.
 inline constexpr uint32_t small_samples = 100000;
 
-// Enter a fresh scratch directory under the system's temporary directory.
-inline void enter_scratch_dir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tonspindel-bench-XXXXXX").string();
+// Where the scratch directories go: --scratch-dir=DIR on the command line,
+// else TMPDIR, else /tmp. The file system there is what is measured.
+inline std::filesystem::path scratch_parent;
+
+// A fresh scratch directory there.
+inline std::string make_scratch_dir() {
+    const std::filesystem::path parent =
+        scratch_parent.empty() ? std::filesystem::temp_directory_path() : scratch_parent;
+    std::string pattern = (parent / "tonspindel-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    std::filesystem::current_path(pattern);
+    return pattern;
 }
+
+inline void enter_scratch_dir() { std::filesystem::current_path(make_scratch_dir()); }
 
 inline void leave_scratch_dir() {
     const std::filesystem::path dir = std::filesystem::current_path();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/editor_state.h"
+#include "bench_work_area.h"
 #include "platform/heap.h"
 #include "sound/loading.h"
 #include "sound/scratch_store.h"
@@ -47,9 +48,7 @@ struct BenchFiles {
     std::string tiny_blocks_file = "tiny_blocks.voc";
 
     BenchFiles() {
-        std::string pattern = (fs::temp_directory_path() / "tonspindel-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        dir = pattern;
+        dir = bench_work_area::make_scratch_dir();
         fs::current_path(dir);
         const VoiceHeader header = standard_voice_header();
         uint32_t next = 0;
@@ -86,7 +85,7 @@ struct BenchFiles {
     ~BenchFiles() {
         if (dir.empty()) return;
         std::error_code ignored;
-        fs::current_path(fs::temp_directory_path(), ignored);
+        fs::current_path(fs::path(dir).parent_path(), ignored);
         fs::remove_all(dir, ignored);
     }
 };

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_work_area.h"
 #include "platform/audio_device.h"
 #include "sound/sound_driver.h"
 #include "sound/voice_format.h"
@@ -32,9 +33,7 @@ struct BenchFiles {
     std::string play_file;
 
     BenchFiles() {
-        std::string pattern = (fs::temp_directory_path() / "tonspindel-sound-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir = pattern;
+        dir = bench_work_area::make_scratch_dir();
         play_file = dir + "/play.voc";
         std::FILE* file = std::fopen(play_file.c_str(), "wb");
         write_voice_header(file, standard_voice_header());

@@ -66,7 +66,9 @@ int wait_in_button_field() {
     return buttons;
 }
 
-void run_pass() {
+}  // namespace
+
+void main_loop_pass() {
     const PointerPoll poll = poll_until_pressed();
     mark1_region(poll);
     mark2_region(poll);
@@ -82,8 +84,6 @@ void run_pass() {
     if (editor.message_code != 0) show_message_box();
 }
 
-}  // namespace
-
 void square_regions(const PointerPoll& poll) {
     for (int i = 0; i < toggles_before_mix_selector; ++i) toggle_region(toggles[i], poll);
     selector_region(buffer_selectors[0], poll);
@@ -93,5 +93,5 @@ void square_regions(const PointerPoll& poll) {
 }
 
 void main_loop() {
-    while (loop_state.quit_requested == 0) run_pass();
+    while (loop_state.quit_requested == 0) main_loop_pass();
 }

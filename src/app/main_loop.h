@@ -4,6 +4,9 @@
 
 // Runs until the EXIT button has been clicked.
 void main_loop();
+// One pass: waits for a press, handles it, and waits as the press asks (for
+// the release, or for the next repeat of a held square).
+void main_loop_pass();
 
 // The squares of step 4 of a pass, in their fixed order.
 void square_regions(const PointerPoll& poll);
