@@ -296,3 +296,24 @@ TEST(GraphicsState, TheDirtyFlagFollowsChangesToThePicture) {
     EXPECT_FALSE(screen_blanked());
     EXPECT_TRUE(framebuffer_dirty());
 }
+
+TEST(GraphicsState, TheDirtyBoxBoundsEveryChangedPixel) {
+    ASSERT_TRUE(graphics_mode());
+    clear_framebuffer_dirty();
+    EXPECT_TRUE(framebuffer_dirty_box().empty());
+    fill_bar(30, 40, 10, 20);
+    draw_line(5, 45, 5, 45);
+    const ScreenBox box = framebuffer_dirty_box();
+    EXPECT_EQ(box.left, 5);
+    EXPECT_EQ(box.top, 20);
+    EXPECT_EQ(box.right, 30);
+    EXPECT_EQ(box.bottom, 45);
+    clear_framebuffer_dirty();
+    fill_bar(630, 470, 700, 500);  // clipped to the screen
+    EXPECT_EQ(framebuffer_dirty_box().right, 639);
+    EXPECT_EQ(framebuffer_dirty_box().bottom, 479);
+    clear_framebuffer_dirty();
+    set_palette_entry(2, 7);
+    EXPECT_EQ(framebuffer_dirty_box().left, 0);
+    EXPECT_EQ(framebuffer_dirty_box().right, 639);
+}

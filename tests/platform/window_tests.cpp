@@ -62,6 +62,30 @@ TEST_F(HeadlessWindow, ThePointerIsASpriteOverTheFrameNotInIt) {
     EXPECT_EQ(presented_frame(), converted_frame());
 }
 
+// Only what changed is presented: a small change, and the pointer's old and
+// new places, must leave the shown frame exactly the converted one.
+TEST_F(HeadlessWindow, WhatChangedIsPresentedAndTheMovedPointerLeavesNoTrace) {
+    set_fill(1);
+    fill_bar(0, 0, 639, 479);
+    use_scripted_pointer({{0, 100, 50}, {0, 300, 200}});
+    ASSERT_NE(pointer_reset(), 0);
+    show_pointer();
+    poll_pointer();
+    present_frame_now();
+    EXPECT_EQ(shown_at(101, 52), 0xFFFFFFu);
+
+    poll_pointer();
+    set_fill(4);
+    fill_bar(600, 400, 601, 401);
+    present_frame_now();
+    EXPECT_EQ(shown_at(101, 52), 0x0000AAu);
+    EXPECT_EQ(shown_at(301, 202), 0xFFFFFFu);
+    EXPECT_EQ(shown_at(600, 401), 0xAA0000u);
+    hide_pointer();
+    present_frame_now();
+    EXPECT_EQ(presented_frame(), converted_frame());
+}
+
 TEST_F(HeadlessWindow, NothingNewIsShownWhileTheScreenIsBlanked) {
     present_frame_now();
     const std::vector<uint32_t> before = presented_frame();

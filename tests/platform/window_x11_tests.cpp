@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -157,4 +158,59 @@ TEST_F(X11Window, AResizedWindowKeepsWholeScaleWhereItFitsAndShrinksOtherwise) {
     xdotool("windowsize " + window_id + " 1280 960");
     for (int i = 0; i < 100 && window_layout().window_width != 1280; ++i) poll_pointer();
     EXPECT_EQ(window_layout().scale, 2);
+}
+
+// The window's own pixels, read back from the X server by ImageMagick: each
+// "X,Y" of the list as RRGGBB, space-separated.
+static std::string window_pixels(const std::string& window_id, const std::string& points) {
+    std::string format;
+    std::string::size_type from = 0;
+    while (from < points.size()) {
+        const std::string::size_type to = std::min(points.find(' ', from), points.size());
+        format += (format.empty() ? "" : " ") + std::string("%[hex:p{") + points.substr(from, to - from) + "}]";
+        from = to + 1;
+    }
+    if (run_command("import -window " + window_id + " shot.png && convert shot.png -format '" + format +
+                    "' info: > pixels.txt") != 0) {
+        return "import failed";
+    }
+    const std::vector<uint8_t> text = read_file_bytes("pixels.txt");
+    return std::string(text.begin(), text.end());
+}
+
+// The frame reaches the window scaled by whole pixels and letterboxed in
+// black; a later change reaches it alone, and the rest stays as shown.
+TEST_F(X11Window, TheWindowShowsTheFrameScaledAndLetterboxedAndKeepsItUpToDate) {
+    if (!have_program("import") || !have_program("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+    hide_pointer();
+    set_fill(1);
+    fill_bar(0, 0, 639, 479);
+    set_fill(4);
+    fill_bar(10, 10, 19, 19);
+    present_frame_now();
+    EXPECT_EQ(window_pixels(window_id, "20,20 39,39 40,40 1279,959"), "AA0000 AA0000 0000AA 0000AA");
+
+    set_fill(14);
+    fill_bar(100, 100, 100, 100);
+    present_frame_now();
+    EXPECT_EQ(window_pixels(window_id, "200,200 201,201 202,202 30,30"), "FFFF55 FFFF55 0000AA AA0000");
+
+    xdotool("windowsize " + window_id + " 700 600");
+    for (int i = 0; i < 100 && window_layout().window_width != 700; ++i) poll_pointer();
+    present_frame_now();
+    // Scale 1 from (30, 60): black around it.
+    EXPECT_EQ(window_pixels(window_id, "5,5 29,60 30,60 45,75 130,160 669,539 670,540"),
+              "000000 000000 0000AA AA0000 FFFF55 0000AA 000000");
+    xdotool("windowsize " + window_id + " 1280 960");
+    for (int i = 0; i < 100 && window_layout().window_width != 1280; ++i) poll_pointer();
+    show_pointer();
+}
+
+// A 640x480 picture needs no OpenGL: none may be loaded for the window.
+TEST_F(X11Window, NoOpenGlLibraryIsLoaded) {
+    const std::vector<uint8_t> maps = read_file_bytes("/proc/self/maps");
+    const std::string text(maps.begin(), maps.end());
+    for (const char* library : {"libGL.so", "libGLX", "libEGL.so", "libOpenGL", "swrast", "llvmpipe", "libLLVM"}) {
+        EXPECT_EQ(text.find(library), std::string::npos) << library;
+    }
 }
