@@ -1,9 +1,13 @@
 // Drawing the whole main screen, and the trace of the largest work area that
-// a voice file block can hold: 639 seeks and one-byte reads into a 16 MiB file.
+// a voice file block can hold: one positioned one-byte read per column of a
+// 16 MiB file. bytes_read_per_draw counts what the process read (rchar of
+// /proc/self/io): it must stay near the 640 bytes drawn.
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "app/editor_state.h"
 #include "bench_work_area.h"
@@ -26,6 +30,17 @@ void BM_draw_main_screen(benchmark::State& state) {
 }
 BENCHMARK(BM_draw_main_screen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// Bytes this process has read through system calls so far.
+long long bytes_read() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return 0;
+}
+
 // The file is made once, outside the timed loop.
 void BM_draw_wave_largest(benchmark::State& state) {
     bwa::enter_scratch_dir();
@@ -38,11 +53,14 @@ void BM_draw_wave_largest(benchmark::State& state) {
     editor.view_end = max_work_area_samples;
     editor.view_length = max_work_area_samples;
     editor.view_step = static_cast<float>(max_work_area_samples / 639.0);
+    const long long read_before = bytes_read();
     for (auto _ : state) {
         clear_wave_view();
         draw_wave();
         benchmark::DoNotOptimize(framebuffer_pixels()[128 * screen_width + 320]);
     }
+    state.counters["bytes_read_per_draw"] =
+        static_cast<double>(bytes_read() - read_before) / static_cast<double>(state.iterations());
     bwa::leave_scratch_dir();
 }
 BENCHMARK(BM_draw_wave_largest)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Every edit operation on a work area of the largest length, against a plain
+# copy of the same file with dd in 40000-byte blocks and, where sox has the
+# same effect, against sox doing it to the same file. Builds the Release
+# benchmark in build-release first.
+# Usage: bench/compare.sh [DIR]   scratch files go to DIR, else $TMPDIR, else
+# /tmp; the file system there is what is measured (/dev/shm for memory).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+parent=$(realpath "${1:-${TMPDIR:-/tmp}}")
+runs=3
+largest=16777213   # samples: the most a voice block's three length bytes hold
+rate=11025
+
+cmake -S "$root" -B "$root/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DTONSPINDEL_TESTS=OFF -DTONSPINDEL_BENCH=ON >/dev/null
+cmake --build "$root/build-release" --target tonspindel_bench -j 4 >/dev/null
+
+work=$(mktemp -d "$parent/tonspindel-compare-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+# The null input needs the rate too, or sox counts the samples at its own.
+sox -r $rate -n -b 8 -e unsigned -c 1 whole.voc synth ${largest}s whitenoise
+sox -r $rate -n -b 8 -e unsigned -c 1 half.voc synth $((largest / 2))s whitenoise
+
+# median_seconds COMMAND...: the median wall time of $runs runs.
+median_seconds() {
+  local times=() start end
+  for _ in $(seq $runs); do
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>errors.txt || { echo "failed: $*" >&2; cat errors.txt >&2; exit 1; }
+    end=$(date +%s%N)
+    times+=($((end - start)))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p" | awk '{ printf "%.6f", $1 / 1e9 }'
+}
+
+copy=$(median_seconds dd if=whole.voc of=copy.voc bs=40000)
+rm -f copy.voc
+
+# The editor's times: the benchmark's median real time of each operation.
+"$root/build-release/bench/tonspindel_bench" --scratch-dir="$work" \
+  --benchmark_filter='BM_(hall|echo|room|volume|noise|silence|fade|speed|pack|reverse|delete|store|overwrite|append|mix)' \
+  --benchmark_repetitions=$runs --benchmark_report_aggregates_only=true --benchmark_format=json >editor.json
+editor_seconds() {
+  jq -r --arg name "BM_$1_median" '.benchmarks[] | select(.name == $name) | .real_time / 1000' editor.json
+}
+
+# operation, benchmark, sox input, sox effect (empty where sox has none);
+# sox reads the rate the voice file's time constant gives.
+file_rate=$(soxi -r whole.voc)
+delay() { awk -v s="$1" -v r="$file_rate" 'BEGIN { printf "%.1f", 1000 * s / r }'; }
+rows=(
+  "Hall, whole|hall_whole|whole.voc|echo 0.8 0.7 $(delay 1800) 0.5"
+  "Echo, whole|echo_whole|whole.voc|echo 0.8 0.7 $(delay 3200) 0.5"
+  "Roomsound, whole|room_whole|whole.voc|echo 0.8 0.7 $(delay 900) 0.5"
+  "Echo, part|echo_part|whole.voc|echo 0.8 0.7 $(delay 3200) 0.5"
+  "Volume Up|volume_up|whole.voc|vol 1.25"
+  "Volume Down|volume_down|whole.voc|vol 0.75"
+  "Low Filter|noise_filter||"
+  "Part Soundless|silence_part||"
+  "Fade In|fade_in|whole.voc|fade t 5000s"
+  "Fade Out|fade_out|whole.voc|fade t 0 ${largest}s 5000s"
+  "Part Speed Up|speed_up_part|whole.voc|speed 2"
+  "Part Speed Down (n = 4)|speed_down_part|whole.voc|speed 0.8"
+  "File Packen|pack_work_area||"
+  "Backwards, whole|reverse_whole|whole.voc|reverse"
+  "Backwards, part|reverse_part|whole.voc|reverse"
+  "Part Delete|delete_part|whole.voc|trim 26255s"
+  "Read In|store_part_in_buffer|whole.voc|trim 0 $((largest - 26255))s"
+  "Paste|overwrite_from_buffer||"
+  "Merge (half-length work area and buffer)|append_from_buffer|half.voc|pad 0 $((largest / 2))s"
+  "From M.1 Mix|mix_from_buffer||"
+)
+
+echo "| Operation | Time ÷ dd copy | sox effect | Time ÷ sox |"
+echo "|---|---|---|---|"
+for row in "${rows[@]}"; do
+  IFS='|' read -r name benchmark input effect <<<"$row"
+  editor=$(editor_seconds "$benchmark")
+  if [[ -n $effect ]]; then
+    # shellcheck disable=SC2086
+    sox_time=$(median_seconds sox "$input" out.voc $effect)
+    rm -f out.voc
+    awk -v n="$name" -v e="$editor" -v c="$copy" -v s="$sox_time" -v f="$effect" \
+      'BEGIN { printf "| %s | %.2f | `%s` | %.3f |\n", n, e / c, f, e / s }'
+  else
+    awk -v n="$name" -v e="$editor" -v c="$copy" 'BEGIN { printf "| %s | %.2f | — | — |\n", n, e / c }'
+  fi
+done
+echo
+awk -v c="$copy" 'BEGIN { printf "dd bs=40000 copy of the 16 MiB work area: %.1f ms\n", 1000 * c }'
+echo "scratch directory: $parent ($(df --output=fstype "$parent" | tail -n 1)), $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
