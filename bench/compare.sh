@@ -21,8 +21,8 @@ work=$(mktemp -d "$parent/tonspindel-compare-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 # The null input needs the rate too, or sox counts the samples at its own.
-sox -r $rate -n -b 8 -e unsigned -c 1 whole.voc synth ${largest}s whitenoise
-sox -r $rate -n -b 8 -e unsigned -c 1 half.voc synth $((largest / 2))s whitenoise
+sox -r $rate -n -b 8 -e unsigned -c 1 whole.voc synth ${largest}s whitenoise vol 0.5
+sox -r $rate -n -b 8 -e unsigned -c 1 half.voc synth $((largest / 2))s whitenoise vol 0.5
 
 # median_seconds COMMAND...: the median wall time of $runs runs.
 median_seconds() {

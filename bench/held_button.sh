@@ -5,14 +5,8 @@
 # a buffer's + square that steps while held.
 # Usage: bench/held_button.sh [BINARY]   (default: build/tonspindel)
 set -uo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-binary=$(realpath "${1:-$here/../build/tonspindel}")
-source "$here/xvfb_editor.sh"
-work=$(mktemp -d)
-trap 'kill -KILL ${pid:-} ${xvfb_pid:-} 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work"
-sox -n -r 11025 -b 8 -e unsigned -c 1 -D SOUND.VOC synth 3 sine 440 || exit 1
-start_xvfb
+source "$(cd "$(dirname "$0")" && pwd)/xvfb_editor.sh"
+start_session "${1:-}"
 to_main_screen "$binary"
 hz=$(getconf CLK_TCK)
 seconds=4
@@ -35,5 +29,8 @@ share() {
 share "idle on the main screen" 320 100 0
 share "held in the waveform (a mark held still)" 320 100 1
 share "held on the progress strip" 320 276 1
-share "held on a button face (Save Buffer)" 410 375 1
+share "held on a button face (Show Full)" 60 315 1
 share "held + square stepping (Read In buffer)" 352 427 1
+
+click 620 450   # EXIT
+wait_for_end 5 || echo "the editor did not end after EXIT" >&2

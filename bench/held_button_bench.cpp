@@ -135,7 +135,7 @@ void held_at(benchmark::State& state, int x, int y) {
 
 void BM_held_in_waveform(benchmark::State& state) { held_at(state, 320, 100); }
 void BM_held_on_progress_strip(benchmark::State& state) { held_at(state, 320, 276); }
-void BM_held_on_button_face(benchmark::State& state) { held_at(state, 410, 375); }
+void BM_held_on_button_face(benchmark::State& state) { held_at(state, 60, 315); }
 
 }  // namespace
 

@@ -5,14 +5,8 @@
 # whether any OpenGL library was loaded.
 # Usage: bench/window_weight.sh [BINARY]   (default: build/tonspindel)
 set -uo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-binary=$(realpath "${1:-$here/../build/tonspindel}")
-source "$here/xvfb_editor.sh"
-work=$(mktemp -d)
-trap 'kill -KILL ${pid:-} ${xvfb_pid:-} 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work" || exit 1
-sox -n -r 11025 -b 8 -e unsigned -c 1 -D SOUND.VOC synth 3 sine 440 || exit 1
-start_xvfb
+source "$(cd "$(dirname "$0")" && pwd)/xvfb_editor.sh"
+start_session "${1:-}"
 
 # Seconds from the start of the binary to the map of its window, as the X
 # server reports it to a client that watches the root window.

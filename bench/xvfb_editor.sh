@@ -18,6 +18,18 @@ start_xvfb() {
   [[ $DISPLAY != ":" ]] || { echo "Xvfb did not start" >&2; exit 1; }
 }
 
+# start_session [BINARY]: sets binary (default build/tonspindel), enters a
+# scratch directory holding a short voice file and starts an X server; both
+# go when the script ends.
+start_session() {
+  binary=$(realpath "${1:-$(dirname "${BASH_SOURCE[0]}")/../build/tonspindel}")
+  work=$(mktemp -d)
+  trap 'kill -KILL ${pid:-} ${xvfb_pid:-} 2>/dev/null; rm -rf "$work"' EXIT
+  cd "$work" || exit 1
+  sox -n -r 11025 -b 8 -e unsigned -c 1 -D SOUND.VOC synth 3 sine 440 || exit 1
+  start_xvfb
+}
+
 # to_main_screen BINARY: the editor started in the current directory, English
 # and the default device chosen, the first voice file loaded.
 to_main_screen() {
