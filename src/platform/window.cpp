@@ -150,18 +150,19 @@ void put_row(SDL_Surface* surface, int x, int y, int width) {
 // window rectangle it covered.
 SDL_Rect scale_into(SDL_Surface* surface, const ScreenBox& box) {
     const Placement& p = win.placement;
-    SDL_Rect covered = {};
     if (p.scale >= 1) {
         const int s = p.scale;
-        const int width = (box.right - box.left + 1) * s;
-        win.row.resize(static_cast<std::size_t>(width));
+        const int columns = box.right - box.left + 1;
+        win.row.resize(static_cast<std::size_t>(columns * s));
         for (int y = box.top; y <= box.bottom; ++y) {
             const uint32_t* source = &win.frame[static_cast<std::size_t>(y * screen_width + box.left)];
-            for (int i = 0; i < width; ++i) win.row[static_cast<std::size_t>(i)] = source[i / s];
-            for (int copy = 0; copy < s; ++copy) put_row(surface, p.left + box.left * s, p.top + y * s + copy, width);
+            uint32_t* target = win.row.data();
+            for (int x = 0; x < columns; ++x) target = std::fill_n(target, s, source[x]);
+            for (int copy = 0; copy < s; ++copy) {
+                put_row(surface, p.left + box.left * s, p.top + y * s + copy, columns * s);
+            }
         }
-        covered = {p.left + box.left * s, p.top + box.top * s, width, (box.bottom - box.top + 1) * s};
-        return covered;
+        return {p.left + box.left * s, p.top + box.top * s, columns * s, (box.bottom - box.top + 1) * s};
     }
     // Shrunk: every window pixel takes the frame pixel it falls on.
     win.row.resize(static_cast<std::size_t>(p.width));
@@ -189,12 +190,18 @@ void present(bool now) {
     if (!now && time_ms - win.last_present_ms < win.refresh_ms) return;
     SDL_Surface* surface = SDL_GetWindowSurface(win.window);
     if (surface == nullptr) return;
+    // Never draw past the window's pixels, whatever size was reported last.
+    if (surface->w != win.placement.window_width || surface->h != win.placement.window_height) {
+        win.placement = place_frame(surface->w, surface->h);
+        win.whole_window_due = true;
+        box = whole_screen_box;
+    }
     framebuffer_box_to_rgb(win.frame.data(), box);
     if (sprite_wanted) lay_pointer_sprite(win.frame.data(), win.sprite_x, win.sprite_y);
-    SDL_Rect covered = {};
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    // The letterbox is black; it is painted whenever the whole window is.
     if (win.whole_window_due) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    covered = scale_into(surface, box);
+    SDL_Rect covered = scale_into(surface, box);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (win.whole_window_due) covered = {0, 0, surface->w, surface->h};
     SDL_UpdateWindowSurfaceRects(win.window, &covered, 1);
