@@ -27,8 +27,9 @@ void hide_pointer();
 void show_pointer();
 bool pointer_visible();
 // One poll. A button that went down since the previous poll is reported down
-// even when it is already up again. A poll that finds a button down lasts
-// 50 us; one that finds none may wait up to 10 ms for input. When the user
+// even when it is already up again. Polls that find a button down take 50 us
+// each in the mean (they come in bursts between short sleeps); one that
+// finds none may wait up to 10 ms for input. When the user
 // has asked to end the program (window closed, SIGINT, SIGTERM) the poll runs
 // the quit handler instead of returning.
 PointerPoll poll_pointer();
