@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <unistd.h>
 
 #include "platform/graphics.h"
 #include "platform/pointer.h"
@@ -43,6 +45,7 @@ struct Window {
     bool sprite_shown = false;
     int shown_sprite_x = 0;
     int shown_sprite_y = 0;
+    bool first_frame_due = false;  // shown, and no frame presented since
 };
 
 Window win;
@@ -70,6 +73,22 @@ bool start_video() {
     }
     win.video_started = true;
     return true;
+}
+
+// Test hook: with TONSPINDEL_SHOWN_FD naming an open descriptor, one line
+// goes there each time the window, newly shown, has presented its first
+// frame, so that a test clicks only into a window that shows something.
+void tell_first_frame_shown() {
+    if (!win.first_frame_due) return;
+    win.first_frame_due = false;
+    const char* text = SDL_getenv("TONSPINDEL_SHOWN_FD");
+    if (text == nullptr) return;
+    const char* end = text + std::strlen(text);
+    int fd = -1;
+    const auto [rest, error] = std::from_chars(text, end, fd);
+    if (error != std::errc() || rest != end || fd < 0) return;
+    static constexpr char line[] = "shown\n";
+    [[maybe_unused]] const ssize_t written = write(fd, line, sizeof line - 1);
 }
 
 // The largest whole factor at which 640x480 fits the usable desktop.
@@ -211,6 +230,7 @@ void present(bool now) {
     win.shown_sprite_x = win.sprite_x;
     win.shown_sprite_y = win.sprite_y;
     win.last_present_ms = time_ms;
+    tell_first_frame_shown();
 }
 
 }  // namespace
@@ -223,6 +243,7 @@ bool open_window() {
     if (win.window == nullptr && !create_window()) return false;
     SDL_ShowWindow(win.window);
     SDL_RaiseWindow(win.window);
+    if (!win.shown) win.first_frame_due = true;
     win.shown = true;
     win.whole_window_due = true;
     return true;

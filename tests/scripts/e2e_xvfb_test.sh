@@ -7,7 +7,8 @@
 set -uo pipefail
 binary=$1
 lib=$(cd "$(dirname "$0")" && pwd)/editor_in_x.sh
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v sox >/dev/null || exit 77
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null && command -v sox >/dev/null || exit 77
+source "$lib"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,23 +27,23 @@ sox -n -r 11025 -b 8 -e unsigned -c 1 -D SOUND.VOC synth 0.5 sine 440 || exit 1
 cat > run.sh <<'INNER'
 source "$2"
 start_editor "$1"
-sleep 0.5
 click 360 290   # English
 click 210 360   # 220
-sleep 0.5
+# The start dialog's window closes; shown again, it holds the main screen and
+# the file selector.
+wait_until_shown 2
 click 400 33    # the first file in the selector
 click 420 270   # Load
-sleep 0.5
-[[ -f daten.tmp ]] || { echo "no work area after the load"; kill -KILL $pid; exit 1; }
+wait_until test -f daten.tmp || fail "no work area after the load"
 click 60 315    # Show Full
 click 620 450   # EXIT
-wait_for_end 5 || { echo "still running after EXIT"; kill -KILL $pid; exit 1; }
+wait_for_end || fail "still running after EXIT"
 wait $pid
 code=$?
 [[ $code -eq 0 ]] || { echo "exit code $code"; cat stderr.txt; exit 1; }
 INNER
 
-if ! xvfb-run -a -s '-screen 0 1920x1080x24 -nolisten tcp' bash run.sh "$binary" "$lib"; then
+if ! in_x_server bash run.sh "$binary" "$lib"; then
   echo "FAIL: the run under Xvfb"; status=1
 fi
 left=$(ls | grep -E '^([0-9]{3}\.tmp|daten\.tmp|kopf\.tmp|14041212\.tmp|netad\.tmp|2616\.tmp|2616\.voc|kelpa\.tmp)$')

@@ -1,34 +1,110 @@
-# Sourced by the scripts that run the editor in a real X server.
+# Sourced by the scripts that run the editor in a real X server. Every step
+# waits for the state it needs, with a generous deadline, never for a fixed
+# time: a slow or busy machine only makes the test take longer.
 
-# start_editor BINARY [ARGUMENT...]: the editor with the disk audio driver in the current
-# directory, its standard error in stderr.txt; waits for its window and sets
-# pid, window and scale (window pixels per screen pixel).
+deadline_seconds=120
+
+# fail MESSAGE: ends the test, and the editor with it.
+fail() {
+  echo "$*"
+  [[ -n ${pid:-} ]] && kill -KILL "$pid" 2>/dev/null
+  exit 1
+}
+
+# wait_until COMMAND...: true as soon as the command succeeds, false when it
+# has not within the deadline.
+wait_until() {
+  local give_up=$((${EPOCHREALTIME/./} + deadline_seconds * 1000000))
+  until "$@"; do
+    ((${EPOCHREALTIME/./} < give_up)) || return 1
+    sleep 0.02
+  done
+}
+
+# in_x_server COMMAND...: runs the command in an X server of its own
+# (Xvfb, 1920x1080, no window manager). Xvfb picks a free display itself and
+# names it, so parallel tests never share or fight over one.
+in_x_server() {
+  local named status server
+  named=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$named" >/dev/null 2>&1 &
+  server=$!
+  # The display number is whole once its line ends.
+  wait_until line_in "$named" || { rm -f "$named"; kill "$server" 2>/dev/null; echo "Xvfb named no display"; return 1; }
+  DISPLAY=:$(head -n 1 "$named") "$@"
+  status=$?
+  kill "$server"
+  wait "$server"
+  rm -f "$named"
+  return $status
+}
+
+line_in() { (($(wc -l <"$1") >= 1)); }
+
+editor_running() { kill -0 "$pid" 2>/dev/null; }
+editor_ended() { ! editor_running; }
+
+# The editor writes a line to shown.txt each time its window, newly shown,
+# has presented its first frame.
+shown_at_least() { (($(wc -l <shown.txt) >= $1)) || ! editor_running; }
+
+# wait_until_shown N: the window has been shown with a frame N times.
+wait_until_shown() {
+  wait_until shown_at_least "$1" || fail "the window was not shown $1 times"
+  (($(wc -l <shown.txt) >= $1)) || { cat stderr.txt; fail "the editor ended before its window was shown $1 times"; }
+}
+
+# start_editor BINARY [ARGUMENT...]: the editor with the disk audio driver in
+# the current directory, its standard error in stderr.txt; waits until its
+# window shows its first frame and sets pid, window, geometry and scale
+# (window pixels per screen pixel).
 start_editor() {
   unset SDL_VIDEODRIVER
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$@" </dev/null 2>stderr.txt &
+  : >shown.txt
+  TONSPINDEL_SHOWN_FD=3 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$@" </dev/null 2>stderr.txt 3>shown.txt &
   pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --name '^Tonspindel$' 2>/dev/null | head -n 1)
-    [[ -n $window ]] && break
-    sleep 0.1
-  done
-  [[ -n $window ]] || { echo "no window titled Tonspindel"; kill -KILL $pid; exit 1; }
+  wait_until_shown 1
+  window=$(xdotool search --onlyvisible --name '^Tonspindel$' 2>/dev/null | head -n 1)
+  [[ -n $window ]] || fail "no window titled Tonspindel"
   geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
   scale=$((${geometry%x*} / 640))
-  [[ $scale -ge 1 ]] || { echo "window is $geometry"; kill -KILL $pid; exit 1; }
+  [[ $scale -ge 1 ]] || fail "window is $geometry"
+  pointer_x=-1
+  pointer_y=-1
 }
 
-# click X Y: a left click at a point of the 640x480 screen.
-click() {
+# pointer_drawn_at X Y: the window shows the editor's own pointer with its
+# tip at (X, Y) of the 640x480 screen. Its widest row, ten below the tip, is
+# one black pixel, nine white ones and one black.
+pointer_drawn_at() {
+  local row expected="0 255 255 255 255 255 255 255 255 255 0"
+  row=$(import -silent -window "$window" -crop "$((11 * scale))x1+$(($1 * scale))+$((($2 + 10) * scale))" \
+    -depth 8 gray:- 2>/dev/null | od -An -tu1 -v -w"$scale" | awk '{ printf "%s%s", sep, $1; sep = " " }')
+  [[ $row == "$expected" ]]
+}
+
+# move_pointer X Y: moves the mouse there and waits until the editor draws
+# its pointer there, which it does only from a poll after taking the move.
+move_pointer() {
   xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2))
-  sleep 0.2
-  xdotool click 1
-  sleep 0.5
+  wait_until pointer_drawn_at "$1" "$2" || fail "the pointer was not drawn at $1,$2"
+  pointer_x=$1
+  pointer_y=$2
 }
 
-# wait_for_end SECONDS: true when the editor has ended by then.
-wait_for_end() {
-  for _ in $(seq $(($1 * 10))); do kill -0 $pid 2>/dev/null || return 0; sleep 0.1; done
-  ! kill -0 $pid 2>/dev/null
+# click X Y: a left click at a point of the 640x480 screen once the editor
+# is ready for it. The pointer first stops beside the point and then on it,
+# and each stop is waited for: the second can only be drawn after the editor
+# has taken everything sent before the first, so it has finished with the
+# last click (and its wait for the release) and polls for this one.
+click() {
+  local beside_x=$(($1 >= 2 ? $1 - 2 : $1 + 2))
+  # A stop where the pointer already is would be no move.
+  [[ $beside_x -eq $pointer_x && $2 -eq $pointer_y ]] && beside_x=$(($1 + 2))
+  move_pointer "$beside_x" "$2"
+  move_pointer "$1" "$2"
+  xdotool click 1
 }
+
+# wait_for_end: the editor has ended within the deadline.
+wait_for_end() { wait_until editor_ended; }

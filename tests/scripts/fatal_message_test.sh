@@ -6,7 +6,8 @@
 set -uo pipefail
 binary=$1
 lib=$(cd "$(dirname "$0")" && pwd)/editor_in_x.sh
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null || exit 77
+source "$lib"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -16,28 +17,25 @@ cat > run.sh <<'INNER'
 how=$2
 source "$3"
 start_editor "$1"
-sleep 0.5
 click 360 290   # English
 click 280 360   # 230: no such device here
-for _ in $(seq 100); do
-  grep -q "Sound Blaster nicht vorhanden oder I/O Adresse falsch !" stderr.txt && break
-  sleep 0.1
-done
-grep -q "Sound Blaster nicht vorhanden oder I/O Adresse falsch !" stderr.txt || { echo "no console message"; cat stderr.txt; kill -KILL $pid; exit 1; }
-# The message is on screen once the window is shown again.
-for _ in $(seq 100); do
-  xdotool search --onlyvisible --name '^Tonspindel$' >/dev/null 2>&1 && break
-  sleep 0.1
-done
+message="Sound Blaster nicht vorhanden oder I/O Adresse falsch !"
+wait_until grep -q "$message" stderr.txt || { cat stderr.txt; fail "no console message"; }
+# The start dialog's window closes before the card is sought; shown again,
+# its first frame carries the message.
+wait_until_shown 2
+# The message is on screen and the editor should now wait for the user: a
+# second without input, counted only from here, shows that it does not end
+# by itself.
 sleep 1
-kill -0 $pid 2>/dev/null || { echo "ended without waiting for the user"; exit 1; }
+editor_running || fail "ended without waiting for the user"
 if [[ $how == key ]]; then
   xdotool windowfocus --sync "$window" 2>/dev/null
   xdotool key --clearmodifiers Return
 else
   click 320 240
 fi
-wait_for_end 10 || { echo "still waiting after a $how"; kill -KILL $pid; exit 1; }
+wait_for_end || fail "still waiting after a $how"
 wait $pid
 code=$?
 [[ $code -eq 2 ]] || { echo "exit code $code after a $how"; exit 1; }
@@ -45,7 +43,7 @@ INNER
 
 status=0
 for how in key click; do
-  if ! xvfb-run -a -s '-screen 0 1920x1080x24 -nolisten tcp' bash run.sh "$binary" "$how" "$lib"; then
+  if ! in_x_server bash run.sh "$binary" "$how" "$lib"; then
     echo "FAIL: closing the fatal message with a $how"; status=1
   fi
 done

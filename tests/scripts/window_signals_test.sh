@@ -6,7 +6,8 @@
 set -uo pipefail
 binary=$1
 lib=$(cd "$(dirname "$0")" && pwd)/editor_in_x.sh
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || exit 77
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
+source "$lib"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -25,7 +26,7 @@ INNER
 
 status=0
 for signal in TERM INT; do
-  if ! xvfb-run -a -s '-screen 0 1920x1080x24 -nolisten tcp' bash run.sh "$binary" "$signal" "$lib"; then
+  if ! in_x_server bash run.sh "$binary" "$signal" "$lib"; then
     echo "FAIL: SIG$signal"
     status=1
   fi
