@@ -1,18 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <string>
-#include <sys/types.h>
-#include <thread>
-#include <unistd.h>
 
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "platform/window.h"
 #include "support/scratch_dir.h"
+#include "support/waiting.h"
+#include "support/x_server.h"
 
 // A real X server (Xvfb, 1920x1080, no window manager) and real mouse input
 // from xdotool. One server and one window serve all tests of the process.
@@ -20,73 +16,43 @@ class X11Window : public ScratchDirTest {
 protected:
     static void SetUpTestSuite() {
         if (!have_program("Xvfb") || !have_program("xdotool")) return;
-        const std::string dir = "/tmp/tonspindel-xvfb-" + std::to_string(getpid());
-        const std::string display_file = dir + "/display";
-        // Xvfb picks a free display itself and names it on descriptor 3.
-        if (run_command("mkdir -p " + dir + " && (Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp "
-                        "3>" + display_file + " >/dev/null 2>&1 & echo $! > " + dir + "/pid)") != 0) {
-            return;
-        }
-        std::string number;
-        for (int i = 0; i < 400 && number.empty(); ++i) {
-            const std::vector<uint8_t> text = read_file_bytes(display_file);
-            number = std::string(text.begin(), text.end());
-            if (number.empty() || number.back() != '\n') {
-                number.clear();
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
-        }
-        const std::vector<uint8_t> pid_text = read_file_bytes(dir + "/pid");
-        xvfb_pid = std::atoi(std::string(pid_text.begin(), pid_text.end()).c_str());
-        run_command("rm -rf " + dir);
-        if (number.empty()) return;
-        number.pop_back();
-        display = ":" + number;
-        setenv("DISPLAY", display.c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-        use_window(true);
-        if (!graphics_mode()) return;
-        for (int i = 0; i < 100 && window_id.empty(); ++i) {
-            present_frame_now();
-            run_command("xdotool search --name '^Tonspindel$' > " + dir + ".id 2>/dev/null");
-            const std::vector<uint8_t> text = read_file_bytes(dir + ".id");
-            window_id = std::string(text.begin(), text.end());
-            window_id = window_id.substr(0, window_id.find('\n'));
-            if (window_id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        run_command("rm -f " + dir + ".id");
+        server = start_x_server("1920x1080x24");
+        if (!server.display.empty()) window_id = open_editor_window(server);
     }
 
-    static void TearDownTestSuite() {
-        if (xvfb_pid > 0) kill(xvfb_pid, SIGTERM);
-    }
+    static void TearDownTestSuite() { stop_x_server(server); }
 
     void SetUp() override {
         ScratchDirTest::SetUp();
         if (!have_program("Xvfb") || !have_program("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
         ASSERT_FALSE(window_id.empty()) << "no window titled Tonspindel";
         ASSERT_NE(pointer_reset(), 0);
         show_pointer();
     }
 
-    static void xdotool(const std::string& arguments) {
-        ASSERT_EQ(run_command("DISPLAY=" + display + " xdotool " + arguments), 0) << arguments;
-    }
+    static void send(const std::string& arguments) { ASSERT_TRUE(xdotool(server, arguments)) << arguments; }
 
-    // Polls until one reports these buttons, for at most a few seconds.
+    // Polls until one reports these buttons, or the deadline has passed.
     static PointerPoll poll_until(int buttons) {
         PointerPoll poll;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        do {
+        wait_until([&] {
             poll = poll_pointer();
-        } while (poll.buttons != buttons && std::chrono::steady_clock::now() < deadline);
+            return poll.buttons == buttons;
+        });
         return poll;
     }
 
-    static inline std::string display;
+    // Polls until the window has this width, or the deadline has passed.
+    static void poll_until_width(int width) {
+        wait_until([&] {
+            poll_pointer();
+            return window_layout().window_width == width;
+        });
+    }
+
+    static inline XServer server;
     static inline std::string window_id;
-    static inline int xvfb_pid = 0;
 };
 
 TEST_F(X11Window, OpensAtTheLargestWholeScaleThatFitsTheDesktop) {
@@ -99,7 +65,7 @@ TEST_F(X11Window, OpensAtTheLargestWholeScaleThatFitsTheDesktop) {
 TEST_F(X11Window, AQuickClickIsNeverLostAndComesInLogicalCoordinates) {
     left_presses();
     // At scale 2 window pixel (201, 101) is logical (100, 50).
-    xdotool("mousemove --window " + window_id + " 201 101 click 1");
+    send("mousemove --window " + window_id + " 201 101 click 1");
     const PointerPoll down = poll_until(left_button);
     EXPECT_EQ(down.buttons, left_button);
     EXPECT_EQ(down.x, 100);
@@ -110,7 +76,7 @@ TEST_F(X11Window, AQuickClickIsNeverLostAndComesInLogicalCoordinates) {
     EXPECT_EQ(presses.x, 100);
     EXPECT_EQ(presses.y, 50);
 
-    xdotool("mousemove --window " + window_id + " 1279 959 click 3");
+    send("mousemove --window " + window_id + " 1279 959 click 3");
     const PointerPoll right = poll_until(right_button);
     EXPECT_EQ(right.buttons, right_button);
     EXPECT_EQ(right.x, 639);
@@ -120,43 +86,42 @@ TEST_F(X11Window, AQuickClickIsNeverLostAndComesInLogicalCoordinates) {
 }
 
 TEST_F(X11Window, HeldButtonsStayDownUntilReleased) {
-    xdotool("mousemove --window " + window_id + " 640 480 mousedown 1");
+    send("mousemove --window " + window_id + " 640 480 mousedown 1");
     EXPECT_EQ(poll_until(left_button).x, 320);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(poll_pointer().buttons, left_button);
-    xdotool("mousedown 3");
+    send("mousedown 3");
     EXPECT_EQ(poll_until(left_button | right_button).buttons, left_button | right_button);
-    xdotool("mouseup 1 mouseup 3");
+    send("mouseup 1 mouseup 3");
     EXPECT_EQ(poll_until(0).buttons, 0);
 }
 
 TEST_F(X11Window, AResizedWindowKeepsWholeScaleWhereItFitsAndShrinksOtherwise) {
-    xdotool("windowsize " + window_id + " 700 600");
-    poll_pointer();
-    for (int i = 0; i < 100 && window_layout().window_width != 700; ++i) poll_pointer();
+    send("windowsize " + window_id + " 700 600");
+    poll_until_width(700);
     EXPECT_EQ(window_layout().window_width, 700);
     EXPECT_EQ(window_layout().scale, 1);
     // Scale 1, letterboxed: the frame starts at (30, 60).
-    xdotool("mousemove --window " + window_id + " 40 70 click 1");
+    send("mousemove --window " + window_id + " 40 70 click 1");
     const PointerPoll inside = poll_until(left_button);
     EXPECT_EQ(inside.x, 10);
     EXPECT_EQ(inside.y, 10);
     // A click on the black border is clamped to the frame's edge.
-    xdotool("mousemove --window " + window_id + " 5 5 click 1");
+    send("mousemove --window " + window_id + " 5 5 click 1");
     const PointerPoll border = poll_until(left_button);
     EXPECT_EQ(border.x, 0);
     EXPECT_EQ(border.y, 0);
 
-    xdotool("windowsize " + window_id + " 320 240");
-    for (int i = 0; i < 100 && window_layout().window_width != 320; ++i) poll_pointer();
+    send("windowsize " + window_id + " 320 240");
+    poll_until_width(320);
     EXPECT_EQ(window_layout().window_width, 320);
     EXPECT_EQ(window_layout().scale, 0);
-    xdotool("mousemove --window " + window_id + " 160 120 click 1");
+    send("mousemove --window " + window_id + " 160 120 click 1");
     const PointerPoll shrunk = poll_until(left_button);
     EXPECT_EQ(shrunk.x, 320);
     EXPECT_EQ(shrunk.y, 240);
 
-    xdotool("windowsize " + window_id + " 1280 960");
-    for (int i = 0; i < 100 && window_layout().window_width != 1280; ++i) poll_pointer();
+    send("windowsize " + window_id + " 1280 960");
+    poll_until_width(1280);
     EXPECT_EQ(window_layout().scale, 2);
 }
 
@@ -195,14 +160,14 @@ TEST_F(X11Window, TheWindowShowsTheFrameScaledAndLetterboxedAndKeepsItUpToDate) 
     present_frame_now();
     EXPECT_EQ(window_pixels(window_id, "200,200 201,201 202,202 30,30"), "FFFF55 FFFF55 0000AA AA0000");
 
-    xdotool("windowsize " + window_id + " 700 600");
-    for (int i = 0; i < 100 && window_layout().window_width != 700; ++i) poll_pointer();
+    send("windowsize " + window_id + " 700 600");
+    poll_until_width(700);
     present_frame_now();
     // Scale 1 from (30, 60): black around it.
     EXPECT_EQ(window_pixels(window_id, "5,5 29,60 30,60 45,75 130,160 669,539 670,540"),
               "000000 000000 0000AA AA0000 FFFF55 0000AA 000000");
-    xdotool("windowsize " + window_id + " 1280 960");
-    for (int i = 0; i < 100 && window_layout().window_width != 1280; ++i) poll_pointer();
+    send("windowsize " + window_id + " 1280 960");
+    poll_until_width(1280);
     show_pointer();
 }
 

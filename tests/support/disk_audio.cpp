@@ -1,33 +1,15 @@
 #include "support/disk_audio.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "platform/audio_device.h"
-#include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/pointer.h"
 #include "platform/quit.h"
 #include "sound/sound_driver.h"
 #include "support/screen_compare.h"
-
-namespace {
-
-constexpr auto safety_limit = std::chrono::seconds(30);
-
-template <typename Done>
-bool wait_for(Done done) {
-    const auto give_up = std::chrono::steady_clock::now() + safety_limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > give_up) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
-
-}  // namespace
+#include "support/waiting.h"
 
 void DiskAudioTest::SetUp() {
     ScratchDirTest::SetUp();
@@ -54,12 +36,12 @@ void DiskAudioTest::use_disk_audio(bool fast) {
 }
 
 bool driver_finishes() {
-    return wait_for([] { return driver_status() == 0; });
+    return wait_until([] { return driver_status() == 0; });
 }
 
 bool captured_at_least(uint64_t samples) {
     const uint64_t start = audio_samples_captured();
-    return wait_for([&] { return audio_samples_captured() - start >= samples; });
+    return wait_until([&] { return audio_samples_captured() - start >= samples; });
 }
 
 ::testing::AssertionResult played_exactly(const std::vector<uint8_t>& device_bytes,
@@ -115,7 +97,7 @@ std::vector<uint8_t> screen_at_quit;
 void stop_and_end() {
     screen_at_quit = whole_screen();
     driver_stop();
-    while (driver_status() != 0) delay_ms(1);
+    EXPECT_TRUE(driver_finishes()) << "the driver did not stop";
     end_process(0);
 }
 

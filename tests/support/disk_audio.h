@@ -21,10 +21,10 @@ protected:
     std::string in_path;
 };
 
-// Waits, with a generous safety limit, until driver_status() is 0.
+// Waits (wait_until) until driver_status() is 0.
 bool driver_finishes();
-// Waits, with a generous safety limit, until the capture device has
-// delivered at least this many samples.
+// Waits (wait_until) until the capture device has delivered at least this
+// many samples.
 bool captured_at_least(uint64_t samples);
 
 // What the output device received holds these samples as one run with only

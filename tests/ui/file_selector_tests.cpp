@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include "app/editor_state.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
 #include "platform/graphics.h"
@@ -24,6 +25,8 @@
 #include "support/dialog_clicks.h"
 #include "support/scratch_dir.h"
 #include "support/screen_compare.h"
+#include "support/waiting.h"
+#include "support/window_user.h"
 #include "ui/file_selector.h"
 #include "ui/widgets.h"
 
@@ -165,65 +168,53 @@ TEST_F(FileSelectorTest, LoadOnPageTwoRowThreeChoosesNameTwentyTwo) {
 
 // A double click needs a second press while the dialog waits out its window,
 // so it comes as real mouse events through SDL on the offscreen window, sent
-// from a second thread: each press once the dialog has taken the events before.
-class SdlMouse {
-public:
-    void click(int x, int y) {
-        send(SDL_MOUSEBUTTONDOWN, x, y);
-        send(SDL_MOUSEBUTTONUP, x, y);
-    }
-    // Until the dialog's poll has taken every event sent.
-    static void wait_until_taken() {
-        while (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-
-private:
-    static void send(Uint32 type, int x, int y) {
-        SDL_Event event = {};
-        event.type = type;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = x;
-        event.button.y = y;
-        SDL_PushEvent(&event);
-    }
-};
-
-TEST_F(FileSelectorTest, DoubleClickChoosesTheFileAtOnce) {
+// from a second thread. The window runs on the test clock: each press comes
+// while the dialog waits, or once it polls again, however slow the machine.
+TEST_F(FileSelectorTest, ASecondPressOnTheSameRowInsideTheWindowChoosesTheFileAtOnce) {
+    struct Case {
+        const char* name;
+        int second_press_row;  // 0: none
+        bool chosen;
+    };
     make_files(home, numbered_files(45));
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     use_window(true);
     ASSERT_TRUE(graphics_mode());
-    std::atomic<bool> ended = false;
-    std::thread mouse([&ended] {
-        SdlMouse sdl;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        sdl.click(427, 254);  // file page down
-        SdlMouse::wait_until_taken();
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        sdl.click(400, row_y(3));
-        SdlMouse::wait_until_taken();
-        // Well inside the 180 ms window that follows the first press.
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        sdl.click(400, row_y(3));
-        // Without a double click the dialog would wait for ever.
-        for (int waited_ms = 0; waited_ms < 2000 && !ended; waited_ms += 10) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const Case& c : {Case{"the same row", 3, true}, Case{"the next row", 4, false}, Case{"no second press", 0, false}}) {
+        SCOPED_TRACE(c.name);
+        editor.file_name = "OLD.VOC";
+        // A dialog ended in the middle leaves the press it had taken but not
+        // yet reported.
+        ASSERT_NE(pointer_reset(), 0);
+        take_window_user();
+        use_test_clock(true);
+        std::atomic<bool> ended = false;
+        std::atomic<bool> in_step = true;
+        std::thread user([&] {
+            push_click(427, 254);  // file page down
+            in_step = in_step && wait_until_delays_begun(1);
+            advance_test_clock(180);
+            in_step = in_step && wait_until_polling_again();
+            push_click(400, row_y(3));
+            in_step = in_step && wait_until_delays_begun(2);
+            advance_test_clock(40);
+            if (c.second_press_row != 0) push_click(400, row_y(c.second_press_row));
+            advance_test_clock(140);
+            // A double click ends the dialog by itself; without one it would wait for ever.
+            if (!c.chosen || !wait_until([&] { return ended.load(); })) end_dialog();
+        });
+        int result = -1;
+        try {
+            result = choose_file();
+        } catch (const ProcessEnded&) {
         }
-        if (!ended) request_quit();
-    });
-    int result = -1;
-    try {
-        result = choose_file();
-    } catch (const ProcessEnded&) {
+        ended = true;
+        user.join();
+        use_test_clock(false);
+        EXPECT_TRUE(in_step);
+        EXPECT_EQ(result, c.chosen ? 1 : -1);
+        EXPECT_EQ(editor.file_name, c.chosen ? "f022.voc" : "OLD.VOC");
     }
-    ended = true;
-    mouse.join();
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(editor.file_name, "f022.voc");
 }
 
 TEST_F(FileSelectorTest, CancelKeepsTheNameAndBuildsThePath) {
@@ -379,7 +370,9 @@ TEST_F(FileSelectorTest, OnlyTheDrivesThatExistHaveButtons) {
     EXPECT_GT(count_colour(180, 52, 195, 67, 0), 0);
 }
 
-// The report stays on screen for three seconds; a second thread looks at it meanwhile.
+// The report stays on screen for three seconds. The selector runs in a second
+// thread on the test clock, and the test looks at the screen while the
+// selector waits out the report.
 TEST_F(FileSelectorTest, UnreadableDriveIsReportedAndTheOpeningDriveComesBack) {
     struct Case {
         uint8_t english;
@@ -398,21 +391,33 @@ TEST_F(FileSelectorTest, UnreadableDriveIsReportedAndTheOpeningDriveComesBack) {
         editor.disk_error_drive = 0;
         clear_quit_request();
         use_scripted_pointer(script({drive(c.drive), idle_poll(), load}));
+        use_test_clock(true);
 
         std::future<int> result = std::async(std::launch::async, [] { return choose_file(); });
+        const auto finished = [&result] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
         int leftmost_red = screen_width;
         int rightmost_red = -1;
-        while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
-            const uint8_t* pixels = framebuffer_pixels();
-            for (int y = 151; y <= 159; ++y) {
-                for (int x = 176; x < 465; ++x) {
-                    if (pixels[y * screen_width + x] != 4) continue;
-                    leftmost_red = std::min(leftmost_red, x);
-                    rightmost_red = std::max(rightmost_red, x);
+        int reports = 0;
+        // Every delay is let pass as it begins; the report's is looked into first.
+        for (int delays = 1; wait_until([&] { return finished() || test_clock_delays_begun() >= delays; }) && !finished();
+             ++delays) {
+            const uint32_t left = test_clock_delay_left();
+            if (left == 3000) {
+                ++reports;
+                const uint8_t* pixels = framebuffer_pixels();
+                for (int y = 151; y <= 159; ++y) {
+                    for (int x = 176; x < 465; ++x) {
+                        if (pixels[y * screen_width + x] != 4) continue;
+                        leftmost_red = std::min(leftmost_red, x);
+                        rightmost_red = std::max(rightmost_red, x);
+                    }
                 }
             }
+            advance_test_clock(left);
         }
+        use_test_clock(false);
         EXPECT_EQ(result.get(), 1);
+        EXPECT_EQ(reports, 1);
         EXPECT_GE(leftmost_red, c.report_left_x);
         EXPECT_LT(leftmost_red, c.report_left_x + 8);
         EXPECT_GT(rightmost_red, 417);

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "app/editor_state.h"
+#include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
@@ -17,6 +14,9 @@
 #include "platform/quit.h"
 #include "platform/window.h"
 #include "support/scratch_dir.h"
+#include "support/waiting.h"
+#include "support/window_user.h"
+#include "support/x_server.h"
 #include "ui/file_selector.h"
 
 namespace fs = std::filesystem;
@@ -28,58 +28,36 @@ protected:
     void SetUp() override {
         ScratchDirTest::SetUp();
         if (!have_program("Xvfb") || !have_program("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        const std::string display_file = dir + "/.display";
-        ASSERT_EQ(run_command("(Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>" + display_file +
-                              " >/dev/null 2>&1 & echo $! > " + dir + "/.xvfb_pid)"),
-                  0);
-        std::string number;
-        for (int i = 0; i < 400 && (number.empty() || number.back() != '\n'); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            const std::vector<uint8_t> text = read_file_bytes(display_file);
-            number = std::string(text.begin(), text.end());
-        }
-        const std::vector<uint8_t> pid_text = read_file_bytes(dir + "/.xvfb_pid");
-        xvfb_pid = std::atoi(std::string(pid_text.begin(), pid_text.end()).c_str());
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        number.pop_back();
-        display = ":" + number;
-        setenv("DISPLAY", display.c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-        use_window(true);
-        ASSERT_TRUE(graphics_mode());
-        for (int i = 0; i < 100 && window_id.empty(); ++i) {
-            present_frame_now();
-            run_command("xdotool search --name '^Tonspindel$' > " + dir + "/.window 2>/dev/null");
-            const std::vector<uint8_t> text = read_file_bytes(dir + "/.window");
-            window_id = std::string(text.begin(), text.end());
-            window_id = window_id.substr(0, window_id.find('\n'));
-            if (window_id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        server = start_x_server("1280x960x24");
+        ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+        window_id = open_editor_window(server);
         ASSERT_FALSE(window_id.empty()) << "no window titled Tonspindel";
         ASSERT_NE(pointer_reset(), 0);
         show_pointer();
     }
 
     void TearDown() override {
+        use_test_clock(false);
         text_mode();
-        if (xvfb_pid > 0) kill(xvfb_pid, SIGTERM);
+        stop_x_server(server);
         set_drive_roots_for_tests({});
         ScratchDirTest::TearDown();
     }
 
-    // At scale 2, window pixel (2x, 2y) is logical (x, y).
-    std::string at(int x, int y) const {
-        return "mousemove --window " + window_id + " " + std::to_string(2 * x) + " " + std::to_string(2 * y);
-    }
-    bool xdotool(const std::string& arguments) const {
-        return run_command("DISPLAY=" + display + " xdotool " + arguments) == 0;
+    // A click at (x, y) of the screen; at scale 2, window pixel (2x, 2y) is
+    // logical (x, y). True once the click has reached the editor's connection.
+    bool click_at(int x, int y) const {
+        return xdotool(server, "mousemove --window " + window_id + " " + std::to_string(2 * x) + " " +
+                                   std::to_string(2 * y) + " click 1") &&
+               x_input_delivered(server);
     }
 
-    std::string display;
+    XServer server;
     std::string window_id;
-    int xvfb_pid = 0;
 };
 
+// The double-click window runs on the test clock: the second press comes
+// while the selector waits it out, however slow the machine.
 TEST_F(FileSelectorX11Test, DoubleClickOnPageTwoChoosesThatFile) {
     const std::string home = fs::canonical(dir).string();
     for (int i = 0; i < 45; ++i) {
@@ -87,17 +65,18 @@ TEST_F(FileSelectorX11Test, DoubleClickOnPageTwoChoosesThatFile) {
         write_file_bytes(home + "/" + name, {1});
     }
     set_drive_roots_for_tests({home});
+    take_window_user();
+    use_test_clock(true);
     std::atomic<bool> ended = false;
     std::atomic<bool> sent = true;
     std::thread user([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        sent = sent && xdotool(at(427, 254) + " click 1");  // file page down
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        sent = sent && xdotool(at(400, 53) + " click --repeat 2 --delay 60 1");  // row 3, twice
-        for (int waited_ms = 0; waited_ms < 3000 && !ended; waited_ms += 10) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (!ended) request_quit();
+        sent = click_at(427, 254) && wait_until_delays_begun(1);  // file page down
+        advance_test_clock(180);
+        sent = sent && wait_until_polling_again() && click_at(400, 53) && wait_until_delays_begun(2);  // row 3
+        advance_test_clock(60);
+        sent = sent && click_at(400, 53);  // row 3 again, inside the window
+        advance_test_clock(120);
+        if (!wait_until([&] { return ended.load(); })) end_dialog();
     });
     int result = -1;
     try {
