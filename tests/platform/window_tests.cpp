@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -105,6 +107,49 @@ TEST_F(HeadlessWindow, TextModeHidesTheWindowAndGraphicsModeBringsItBack) {
     EXPECT_FALSE(window_open());
     ASSERT_TRUE(graphics_mode());
     EXPECT_TRUE(window_open());
+}
+
+// The test hook: a line for the first frame each time the window is shown,
+// none for the frames after it or while the window is hidden.
+TEST_F(HeadlessWindow, TellsTheTestHookOfTheFirstFrameEachTimeItIsShown) {
+    int hook[2] = {-1, -1};
+    ASSERT_EQ(pipe2(hook, O_NONBLOCK), 0);
+    setenv("TONSPINDEL_SHOWN_FD", std::to_string(hook[1]).c_str(), 1);
+    const auto told = [&hook] {
+        char text[64] = {};
+        const ssize_t got = read(hook[0], text, sizeof text);
+        return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : std::string();
+    };
+    EXPECT_EQ(told(), "") << "shown, but nothing presented yet";
+    present_frame_now();
+    EXPECT_EQ(told(), "shown\n");
+    set_fill(4);
+    fill_bar(0, 0, 639, 479);
+    present_frame_now();
+    EXPECT_TRUE(graphics_mode());
+    present_frame_now();
+    EXPECT_EQ(told(), "") << "the window was not hidden in between";
+
+    text_mode();
+    present_frame_now();
+    EXPECT_EQ(told(), "");
+    ASSERT_TRUE(graphics_mode());
+    EXPECT_EQ(told(), "");
+    present_frame_now();
+    EXPECT_EQ(told(), "shown\n");
+
+    // Only a whole descriptor number is written to.
+    const std::string fd = std::to_string(hook[1]);
+    for (const std::string& bad : {std::string(), fd + "x", " " + fd, fd + ".0"}) {
+        setenv("TONSPINDEL_SHOWN_FD", bad.c_str(), 1);
+        text_mode();
+        ASSERT_TRUE(graphics_mode());
+        present_frame_now();
+        EXPECT_EQ(told(), "") << "'" << bad << "'";
+    }
+    unsetenv("TONSPINDEL_SHOWN_FD");
+    close(hook[0]);
+    close(hook[1]);
 }
 
 TEST(WindowDrivers, DummyDriverRunsHeadless) {
