@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -16,6 +17,7 @@ namespace {
 std::atomic<int> markers_sent = 0;
 std::atomic<int> markers_taken = 0;
 std::atomic<bool> ending = false;
+std::atomic<bool> dialog_ended = false;
 
 void answer_marker() {
     if (ending) end_process(0);
@@ -35,12 +37,24 @@ void push_button(Uint32 type, int x, int y) {
 
 }  // namespace
 
-void take_window_user() {
+int run_with_user(const std::function<int()>& dialog, const std::function<void()>& user) {
     markers_sent = 0;
     markers_taken = 0;
     ending = false;
+    dialog_ended = false;
     clear_quit_request();
     set_quit_handler(answer_marker);
+    std::thread user_thread(user);
+    int result = -1;
+    try {
+        result = dialog();
+    } catch (const ProcessEnded&) {
+    }
+    dialog_ended = true;
+    user_thread.join();
+    use_test_clock(false);
+    set_quit_handler(nullptr);
+    return result;
 }
 
 void push_click(int x, int y) {
@@ -64,4 +78,10 @@ void end_dialog() {
     ending = true;
     request_quit();
     use_test_clock(false);
+}
+
+bool wait_until_dialog_ends() {
+    if (wait_until([] { return dialog_ended.load(); })) return true;
+    end_dialog();
+    return false;
 }

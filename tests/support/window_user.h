@@ -4,11 +4,12 @@
 // windows run on the test clock (use_test_clock), so nothing depends on how
 // fast the machine is.
 
-#include "platform/pointer.h"
+#include <functional>
 
-// Main thread, before the dialog: the quit handler that answers
-// wait_until_polling_again and end_dialog.
-void take_window_user();
+// Runs the dialog in this thread and the user in a second one, with the
+// quit handler that answers wait_until_polling_again and end_dialog. The
+// dialog's result, or -1 when it was ended; the test clock is off after it.
+int run_with_user(const std::function<int()>& dialog, const std::function<void()>& user);
 // A left click at (x, y), pushed into the window's event queue as the mouse
 // would send it. The offscreen window shows the screen at scale 1.
 void push_click(int x, int y);
@@ -22,3 +23,6 @@ bool wait_until_delays_begun(int count);
 // Ends the dialog at its next poll, as closing the window would, and lets
 // any delay under way end.
 void end_dialog();
+// Until the dialog has ended by itself; when it has not by the deadline it
+// is ended (end_dialog).
+bool wait_until_dialog_ends();

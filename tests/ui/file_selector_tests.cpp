@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <future>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -186,11 +184,9 @@ TEST_F(FileSelectorTest, ASecondPressOnTheSameRowInsideTheWindowChoosesTheFileAt
         // A dialog ended in the middle leaves the press it had taken but not
         // yet reported.
         ASSERT_NE(pointer_reset(), 0);
-        take_window_user();
         use_test_clock(true);
-        std::atomic<bool> ended = false;
-        std::atomic<bool> in_step = true;
-        std::thread user([&] {
+        bool in_step = true;
+        const int result = run_with_user(choose_file, [&] {
             push_click(427, 254);  // file page down
             in_step = in_step && wait_until_delays_begun(1);
             advance_test_clock(180);
@@ -201,16 +197,12 @@ TEST_F(FileSelectorTest, ASecondPressOnTheSameRowInsideTheWindowChoosesTheFileAt
             if (c.second_press_row != 0) push_click(400, row_y(c.second_press_row));
             advance_test_clock(140);
             // A double click ends the dialog by itself; without one it would wait for ever.
-            if (!c.chosen || !wait_until([&] { return ended.load(); })) end_dialog();
+            if (c.chosen) {
+                wait_until_dialog_ends();
+            } else {
+                end_dialog();
+            }
         });
-        int result = -1;
-        try {
-            result = choose_file();
-        } catch (const ProcessEnded&) {
-        }
-        ended = true;
-        user.join();
-        use_test_clock(false);
         EXPECT_TRUE(in_step);
         EXPECT_EQ(result, c.chosen ? 1 : -1);
         EXPECT_EQ(editor.file_name, c.chosen ? "f022.voc" : "OLD.VOC");

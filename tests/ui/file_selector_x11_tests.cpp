@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "app/editor_state.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
-#include "platform/process.h"
-#include "platform/quit.h"
 #include "platform/window.h"
 #include "support/scratch_dir.h"
 #include "support/waiting.h"
@@ -65,26 +61,17 @@ TEST_F(FileSelectorX11Test, DoubleClickOnPageTwoChoosesThatFile) {
         write_file_bytes(home + "/" + name, {1});
     }
     set_drive_roots_for_tests({home});
-    take_window_user();
     use_test_clock(true);
-    std::atomic<bool> ended = false;
-    std::atomic<bool> sent = true;
-    std::thread user([&] {
+    bool sent = true;
+    const int result = run_with_user(choose_file, [&] {
         sent = click_at(427, 254) && wait_until_delays_begun(1);  // file page down
         advance_test_clock(180);
         sent = sent && wait_until_polling_again() && click_at(400, 53) && wait_until_delays_begun(2);  // row 3
         advance_test_clock(60);
         sent = sent && click_at(400, 53);  // row 3 again, inside the window
         advance_test_clock(120);
-        if (!wait_until([&] { return ended.load(); })) end_dialog();
+        wait_until_dialog_ends();
     });
-    int result = -1;
-    try {
-        result = choose_file();
-    } catch (const ProcessEnded&) {
-    }
-    ended = true;
-    user.join();
     EXPECT_TRUE(sent);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(editor.file_name, "f22.voc");
