@@ -327,11 +327,12 @@ TEST_F(FullDiskTest, ARecordingThatFillsTheDiskLeavesNoBuffer) {
     write_file_bytes(in_path, std::vector<uint8_t>(300000, 90));
     make_work_area(ramp(1000));
     editor.record_buffer = 4;
-    // Far less room than 400 passes record.
+    // Far less room than the passes record, even on a slow machine: the
+    // right button comes only after a minute of them.
     leave_free(96 * 1024);
     set_free_disk_space_for_tests(unlimited_free_space);
     const Before before = take_before();
-    std::vector<PointerPoll> polls(400, PointerPoll{0, 320, 240});
+    std::vector<PointerPoll> polls(6000, PointerPoll{0, 320, 240});
     polls.push_back(PointerPoll{right_button, 320, 240});
     polls.resize(polls.size() + 50, PointerPoll{0, 320, 240});
     use_scripted_pointer(polls);

@@ -192,7 +192,9 @@ TEST_F(PlaybackTest, OnlyTheRightButtonAloneStops) {
 
 TEST_F(PlaybackTest, BarColoursRunFromOneToFifteenAndAgain) {
     use_disk_audio(false);
-    make_play_file(40000);
+    // A minute of sound: the unpaced passes of every case are done long
+    // before it ends, however slow the machine.
+    make_play_file(480000);
     set_pass_pacing_for_tests(false);
     // Passes done; colours in the middle (319) and beside it (318) and at the
     // edges (0 and 1).

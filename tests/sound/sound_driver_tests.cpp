@@ -9,6 +9,7 @@
 #include "support/disk_audio.h"
 #include "support/voice_blocks.h"
 #include "support/voice_peers.h"
+#include "support/waiting.h"
 #include "support/work_area.h"
 
 namespace {
@@ -152,8 +153,7 @@ TEST_F(SoundDriverTest, StopEndsPlaybackEarly) {
     ASSERT_EQ(driver_output(handle), 0);
     EXPECT_NE(driver_status(), 0);
     EXPECT_NE(driver_output(handle), 0) << "a second output while one plays";
-    while (audio_samples_handed() == handed_before) {
-    }
+    EXPECT_TRUE(wait_until([&] { return audio_samples_handed() != handed_before; })) << "nothing reached the device";
     driver_stop();
     EXPECT_TRUE(driver_finishes());
     std::fclose(handle);
