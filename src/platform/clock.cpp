@@ -45,6 +45,15 @@ void delay_ms(uint32_t milliseconds) {
     test_clock.in_delay = false;
 }
 
+uint64_t clock_ms() {
+    {
+        const std::lock_guard lock(test_clock.mutex);
+        if (test_clock.on) return test_clock.now_ms;
+    }
+    const auto since_start = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since_start).count());
+}
+
 void use_test_clock(bool on) {
     const std::lock_guard lock(test_clock.mutex);
     test_clock.on = on;

@@ -4,6 +4,9 @@
 // Seconds of the system clock, as a DOS clock's seconds field: 0 to 59.
 int clock_seconds();
 void delay_ms(uint32_t milliseconds);
+// Milliseconds of a steady clock, for waits that must last a given time: the
+// test clock's time while it is on.
+uint64_t clock_ms();
 
 // Tests: delay_ms runs on a clock that only the test moves, so that a test
 // can act inside a timed window (the file selector's double click) however

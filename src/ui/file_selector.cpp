@@ -1,7 +1,6 @@
 #include "ui/file_selector.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -230,8 +229,8 @@ void enter_directory(Selector& s, const std::string& name) {
 // answering: closing the window ends the program meanwhile.
 void wait_answering(uint32_t milliseconds) {
     present_frame_now();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < until) {
+    const uint64_t until = clock_ms() + milliseconds;
+    while (clock_ms() < until) {
         keep_window_answering();
         delay_ms(answer_step_ms);
     }

@@ -21,23 +21,41 @@ wait_until() {
   done
 }
 
-# in_x_server COMMAND...: runs the command in an X server of its own
-# (Xvfb, 1920x1080, no window manager). Xvfb picks a free display itself and
-# names it, so parallel tests never share or fight over one.
-in_x_server() {
-  local named status server
+# start_x_server: an X server of its own (Xvfb, 1920x1080, no window
+# manager) for the rest of the script; sets DISPLAY and x_server_pid. Xvfb
+# picks a free display itself and names it, so parallel tests never share or
+# fight over one.
+start_x_server() {
+  local named
   named=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$named" >/dev/null 2>&1 &
-  server=$!
+  x_server_pid=$!
   # The display number is whole once its line ends.
-  wait_until line_in "$named" || { rm -f "$named"; kill "$server" 2>/dev/null; echo "Xvfb named no display"; return 1; }
-  DISPLAY=:$(head -n 1 "$named") "$@"
-  status=$?
-  kill "$server"
-  wait "$server"
+  if ! wait_until line_in "$named"; then
+    rm -f "$named"
+    stop_x_server
+    echo "Xvfb named no display"
+    return 1
+  fi
+  export DISPLAY=:$(head -n 1 "$named")
   rm -f "$named"
-  return $status
 }
+
+stop_x_server() {
+  [[ -n ${x_server_pid:-} ]] || return 0
+  kill "$x_server_pid" 2>/dev/null
+  wait "$x_server_pid" 2>/dev/null
+  x_server_pid=""
+}
+
+# in_x_server COMMAND...: runs the command in an X server of its own.
+in_x_server() (
+  start_x_server || exit 1
+  "$@"
+  status=$?
+  stop_x_server
+  exit $status
+)
 
 line_in() { (($(wc -l <"$1") >= 1)); }
 

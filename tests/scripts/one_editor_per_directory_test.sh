@@ -8,30 +8,18 @@
 set -uo pipefail
 binary=$1
 lib=$(cd "$(dirname "$0")" && pwd)/editor_in_x.sh
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v sox >/dev/null || exit 77
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null && command -v sox >/dev/null || exit 77
 source "$lib"
 
 work=$(mktemp -d)
-xvfb_pid=""
-trap '[[ -n $xvfb_pid ]] && kill $xvfb_pid; rm -rf "$work"' EXIT
+trap 'stop_x_server; rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir logs
+start_x_server || exit 1
 
-# A display number of its own, so that parallel runs never collide.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>logs/display 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do grep -q . logs/display 2>/dev/null && break; sleep 0.1; done
-grep -q . logs/display || { echo "Xvfb gave no display"; exit 1; }
-export DISPLAY=:$(head -n 1 logs/display)
-
-# until SECONDS COMMAND...: true once the command succeeds within that time.
-until_true() {
-  local seconds=$1; shift
-  for _ in $(seq $((seconds * 10))); do "$@" && return 0; sleep 0.1; done
-  "$@"
-}
-# The scratch files and their bytes, for before and after.
-fingerprint() { sha256sum daten.tmp kopf.tmp 001.tmp; ls -A | grep -v -e '^logs$' -e '^stderr.txt$'; }
+# The scratch files and their bytes, for before and after (stderr.txt and
+# shown.txt are start_editor's).
+fingerprint() { sha256sum daten.tmp kopf.tmp 001.tmp; ls -A | grep -v -e '^logs$' -e '^stderr.txt$' -e '^shown.txt$'; }
 
 sox -n -r 11025 -b 8 -e unsigned -c 1 -D SOUND.VOC synth 0.5 sine 440 || exit 1
 directory=$(pwd -P)
@@ -42,15 +30,15 @@ click 360 290   # English
 click 210 360   # 220
 click 400 33    # the first file in the selector
 click 420 270   # Load
-until_true 10 test -f daten.tmp || { echo "FAIL: the first editor loaded nothing"; kill -KILL $first; exit 1; }
+wait_until test -f daten.tmp || { echo "FAIL: the first editor loaded nothing"; kill -KILL $first; exit 1; }
 click 292 435   # Read In: the marked part into buffer 1
-until_true 10 test -s 001.tmp || { echo "FAIL: no buffer 1"; kill -KILL $first; exit 1; }
+wait_until test -s 001.tmp || { echo "FAIL: no buffer 1"; kill -KILL $first; exit 1; }
 before=$(fingerprint)
 
 status=0
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$binary" </dev/null 2>logs/second.txt &
 second=$!
-if until_true 10 grep -q "arbeitet schon ein anderer Editor" logs/second.txt; then
+if wait_until grep -q "arbeitet schon ein anderer Editor" logs/second.txt; then
   grep -qF "Im Verzeichnis $directory arbeitet schon ein anderer Editor !" logs/second.txt &&
     grep -qF "Another editor is already working in $directory." logs/second.txt &&
     grep -q "Please start the editor from another directory." logs/second.txt ||
@@ -61,7 +49,7 @@ fi
 # It shows the message in a window of its own and waits there; ending it
 # then gives 1.
 windows() { [[ $(xdotool search --onlyvisible --name '^Tonspindel$' 2>/dev/null | wc -l) -ge 2 ]]; }
-until_true 10 windows || { echo "FAIL: the second editor showed no window"; status=1; }
+wait_until windows || { echo "FAIL: the second editor showed no window"; status=1; }
 kill -0 $second 2>/dev/null || { echo "FAIL: the second editor did not wait for the user"; status=1; }
 kill -TERM $second
 wait $second
@@ -77,15 +65,15 @@ start_editor "$binary"
 click 360 290
 click 210 360
 # The start-up clean-up ran: the killed run's buffer is gone.
-until_true 10 test ! -e 001.tmp || { echo "FAIL: the next start was blocked"; cat stderr.txt; status=1; }
+wait_until test ! -e 001.tmp || { echo "FAIL: the next start was blocked"; cat stderr.txt; status=1; }
 click 400 33
 click 420 270
-until_true 10 test -f daten.tmp || { echo "FAIL: the next start loaded nothing"; status=1; }
+wait_until test -f daten.tmp || { echo "FAIL: the next start loaded nothing"; status=1; }
 click 620 450   # EXIT
-wait_for_end 10 || { echo "FAIL: still running after EXIT"; kill -KILL $pid; exit 1; }
+wait_for_end || { echo "FAIL: still running after EXIT"; kill -KILL $pid; exit 1; }
 wait $pid
 code=$?
 [[ $code -eq 0 ]] || { echo "FAIL: the next start ended with $code"; cat stderr.txt; status=1; }
-left=$(ls -A | grep -v -e '^logs$' -e '^stderr.txt$' -e '^SOUND.VOC$')
+left=$(ls -A | grep -v -e '^logs$' -e '^stderr.txt$' -e '^shown.txt$' -e '^SOUND.VOC$')
 [[ -z $left ]] || { echo "FAIL: left behind: $left"; status=1; }
 exit $status

@@ -363,8 +363,8 @@ TEST_F(FileSelectorTest, OnlyTheDrivesThatExistHaveButtons) {
 }
 
 // The report stays on screen for three seconds. The selector runs in a second
-// thread on the test clock, and the test looks at the screen while the
-// selector waits out the report.
+// thread on the test clock, and the test looks at the screen each time the
+// selector waits.
 TEST_F(FileSelectorTest, UnreadableDriveIsReportedAndTheOpeningDriveComesBack) {
     struct Case {
         uint8_t english;
@@ -389,27 +389,27 @@ TEST_F(FileSelectorTest, UnreadableDriveIsReportedAndTheOpeningDriveComesBack) {
         const auto finished = [&result] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
         int leftmost_red = screen_width;
         int rightmost_red = -1;
-        int reports = 0;
-        // Every delay is let pass as it begins; the report's is looked into first.
+        uint32_t report_shown_ms = 0;
+        // Every delay is let pass as it begins, once the test has looked at the screen.
         for (int delays = 1; wait_until([&] { return finished() || test_clock_delays_begun() >= delays; }) && !finished();
              ++delays) {
             const uint32_t left = test_clock_delay_left();
-            if (left == 3000) {
-                ++reports;
-                const uint8_t* pixels = framebuffer_pixels();
-                for (int y = 151; y <= 159; ++y) {
-                    for (int x = 176; x < 465; ++x) {
-                        if (pixels[y * screen_width + x] != 4) continue;
-                        leftmost_red = std::min(leftmost_red, x);
-                        rightmost_red = std::max(rightmost_red, x);
-                    }
+            const uint8_t* pixels = framebuffer_pixels();
+            bool red = false;
+            for (int y = 151; y <= 159; ++y) {
+                for (int x = 176; x < 465; ++x) {
+                    if (pixels[y * screen_width + x] != 4) continue;
+                    red = true;
+                    leftmost_red = std::min(leftmost_red, x);
+                    rightmost_red = std::max(rightmost_red, x);
                 }
             }
+            if (red) report_shown_ms += left;
             advance_test_clock(left);
         }
         use_test_clock(false);
         EXPECT_EQ(result.get(), 1);
-        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(report_shown_ms, 3000u);
         EXPECT_GE(leftmost_red, c.report_left_x);
         EXPECT_LT(leftmost_red, c.report_left_x + 8);
         EXPECT_GT(rightmost_red, 417);
