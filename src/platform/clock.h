@@ -8,9 +8,10 @@ void delay_ms(uint32_t milliseconds);
 // test clock's time while it is on.
 uint64_t clock_ms();
 
-// Tests: delay_ms runs on a clock that only the test moves, so that a test
-// can act inside a timed window (the file selector's double click) however
-// slow the machine is. Turning it off ends the delay under way.
+// Tests: delay_ms and clock_ms run on a clock that only the test moves, so
+// that a test can act inside a timed wait (the file selector's double click,
+// its missing-disk report) however slow the machine is. Turning it off ends
+// the delay under way.
 void use_test_clock(bool on);
 // Tests: moves the test clock on; a delay ends once the clock has passed
 // its end.
