@@ -13,21 +13,20 @@ for tool in Xvfb xdotool sox import; do command -v $tool >/dev/null || exit 77; 
 source "$lib"
 
 work=$(mktemp -d)
-xvfb_pid=""
 cleanup() {
   [[ -n ${pid:-} ]] && kill -KILL "$pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  stop_x_server
   rm -rf "$work"
 }
 trap cleanup EXIT
 cd "$work" || exit 1
 status=0
-fail() { echo "FAIL: $*"; status=1; }
+note_failure() { echo "FAIL: $*"; status=1; }
 
 for option in --help --version; do
   out=$(env -u DISPLAY "$binary" "$option" </dev/null 2>stderr.txt)
   code=$?
-  [[ $code -eq 0 && $out == *tonspindel* ]] || fail "$option: code $code, printed [$out]"
+  [[ $code -eq 0 && $out == *tonspindel* ]] || note_failure "$option: code $code, printed [$out]"
 done
 
 mkdir sounds run_selector run_named run_refused
@@ -36,21 +35,8 @@ sox sounds/SOUND.VOC -t raw -e unsigned -b 8 sox.raw || exit 1
 printf 'This is no voice file at all.\n' > sounds/bad.voc
 cp sounds/SOUND.VOC run_selector/
 
-# An X server of our own: -displayfd picks a free display, so parallel runs
-# never collide.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>display.txt 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 300); do [[ -s display.txt ]] && break; sleep 0.1; done
-[[ -s display.txt ]] || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 display.txt)"
+start_x_server || { echo "FAIL: Xvfb did not start"; exit 1; }
 
-# until SECONDS COMMAND...: true once the command succeeds, false at the deadline.
-until_true() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while ((SECONDS < deadline)); do "$@" && return 0; sleep 0.05; done
-  "$@"
-}
 # pixel_is X Y RRGGBB: the window shows this colour at a point of the screen.
 pixel_is() {
   local shown
@@ -58,7 +44,6 @@ pixel_is() {
           -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1)
   [[ $shown == "#$3" ]]
 }
-press_at() { xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2)) click 1; }
 grey=AAAAAA
 start_dialog() { pixel_is 300 250 $grey; }
 selector_shown() { pixel_is 250 150 $grey; }
@@ -66,22 +51,22 @@ message_box_shown() { pixel_is 205 112 00AAAA; }
 loaded() { [[ -f daten.tmp ]] && ! selector_shown; }
 # English and address 220, once the start dialog is there.
 answer_start_dialog() {
-  until_true 30 start_dialog || { fail "$1: no start dialog"; return 1; }
-  press_at 360 290
-  until_true 30 pixel_is 321 281 555555 || { fail "$1: English not chosen"; return 1; }
-  press_at 210 360
+  wait_until start_dialog || { note_failure "$1: no start dialog"; return 1; }
+  click 360 290
+  wait_until pixel_is 321 281 555555 || { note_failure "$1: English not chosen"; return 1; }
+  click 210 360
 }
 # Load, with the first file selected as the selector opens.
 choose_first_file() {
-  until_true 30 selector_shown || { fail "$1: no file selector"; return 1; }
-  press_at 420 270
+  wait_until selector_shown || { note_failure "$1: no file selector"; return 1; }
+  click 420 270
 }
 end_editor() {
-  press_at 620 450
-  wait_for_end 30 || { fail "$1: still running after EXIT"; kill -KILL "$pid"; }
+  click 620 450
+  wait_for_end || { note_failure "$1: still running after EXIT"; kill -KILL "$pid"; }
   wait "$pid"
   local code=$?
-  [[ $code -eq 0 ]] || { fail "$1: exit code $code"; cat stderr.txt; }
+  [[ $code -eq 0 ]] || { note_failure "$1: exit code $code"; cat stderr.txt; }
   pid=""
 }
 
@@ -89,23 +74,23 @@ end_editor() {
 cd "$work/run_selector" || exit 1
 start_editor "$binary"
 answer_start_dialog selector && choose_first_file selector
-until_true 30 loaded || fail "selector: nothing loaded"
+wait_until loaded || note_failure "selector: nothing loaded"
 cp daten.tmp ../selector_work_area 2>/dev/null
 end_editor selector
 cd "$work" || exit 1
 [[ -s selector_work_area ]] || { echo "FAIL: the selector's load gave no work area"; exit 1; }
 # Header and block header, sox's samples, the terminator.
-cmp <(tail -c +33 selector_work_area | head -c -1) sox.raw || fail "the selector's work area holds other samples than sox reads"
+cmp <(tail -c +33 selector_work_area | head -c -1) sox.raw || note_failure "the selector's work area holds other samples than sox reads"
 
 # The same file named on the command line.
 cd "$work/run_named" || exit 1
 start_editor "$binary" ../sounds/SOUND.VOC
 answer_start_dialog named
-if until_true 30 loaded; then
-  cmp daten.tmp ../selector_work_area || fail "the named file's work area differs from the selector's"
-  selector_shown && fail "a selector was shown for a named file"
+if wait_until loaded; then
+  cmp daten.tmp ../selector_work_area || note_failure "the named file's work area differs from the selector's"
+  selector_shown && note_failure "a selector was shown for a named file"
 else
-  fail "named: nothing loaded"
+  note_failure "named: nothing loaded"
 fi
 end_editor named
 
@@ -113,17 +98,17 @@ end_editor named
 cd "$work/run_refused" || exit 1
 start_editor "$binary" ../sounds/bad.voc
 answer_start_dialog refused
-if until_true 30 message_box_shown; then
-  [[ -f daten.tmp ]] && fail "refused: a work area was made"
-  press_at 320 134
+if wait_until message_box_shown; then
+  [[ -f daten.tmp ]] && note_failure "refused: a work area was made"
+  click 320 134
   choose_first_file refused
-  until_true 30 loaded || fail "refused: nothing loaded from the selector"
-  cmp daten.tmp ../selector_work_area || fail "the selector after a refusal did not open in the file's directory"
+  wait_until loaded || note_failure "refused: nothing loaded from the selector"
+  cmp daten.tmp ../selector_work_area || note_failure "the selector after a refusal did not open in the file's directory"
 else
-  fail "refused: no message box"
+  note_failure "refused: no message box"
 fi
 end_editor refused
 
 left=$(ls "$work"/run_* | grep -E '^([0-9]{3}\.tmp|daten\.tmp|kopf\.tmp|14041212\.tmp|netad\.tmp|2616\.tmp|2616\.voc|kelpa\.tmp)$')
-[[ -z $left ]] || fail "scratch files left: $left"
+[[ -z $left ]] || note_failure "scratch files left: $left"
 exit $status
