@@ -6,9 +6,12 @@ set -euo pipefail
 build_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux)
 test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev sox ffmpeg xvfb xauth xdotool
                espeak-ng libpython3.11-testsuite desktop-file-utils appstream clang libclang-rt-14-dev imagemagick)
+# The browser build (web.sh) and its tests in headless Chromium.
+web_packages=(emscripten chromium)
 
 wanted=("${build_packages[@]}")
 if [[ "${1:-}" == "--test" ]]; then wanted+=("${test_packages[@]}"); fi
+if [[ "${1:-}" == "--web" ]]; then wanted+=("${web_packages[@]}"); fi
 
 missing=()
 for package in "${wanted[@]}"; do

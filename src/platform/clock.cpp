@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <ctime>
 #include <mutex>
 #include <thread>
 
@@ -22,14 +21,6 @@ struct TestClock {
 TestClock test_clock;
 
 }  // namespace
-
-int clock_seconds() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local = {};
-    localtime_r(&now, &local);
-    // A leap second reads 60; the program counts 0 to 59.
-    return local.tm_sec > 59 ? 59 : local.tm_sec;
-}
 
 void delay_ms(uint32_t milliseconds) {
     std::unique_lock lock(test_clock.mutex);

@@ -8,6 +8,7 @@
 #include "app/editor_state.h"
 #include "platform/disk.h"
 #include "platform/heap.h"
+#include "platform/saved_files.h"
 #include "sound/loading.h"
 #include "sound/sam_format.h"
 #include "sound/scratch_store.h"
@@ -106,6 +107,7 @@ bool replace_file(const SaveTarget& target, uint64_t size, const FileWriter& wri
         saved = saved && rename_file(temporary, target.path);
         if (saved) {
             sync_directory(target.directory);
+            saved_file_written(target.path);
         } else {
             delete_file(temporary);
         }

@@ -1,0 +1,215 @@
+#include "platform/pointer.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+
+#include "platform/graphics.h"
+#include "platform/quit.h"
+#include "platform/window.h"
+
+namespace {
+
+// A poll that finds a button down lasts this long, so that the main loop's
+// repeat delays, counted in polls, keep their length.
+constexpr double busy_poll_ms = 0.05;
+// An idle poll hands the tab back to the browser for this long: the events
+// and the repaint happen only then.
+constexpr unsigned idle_wait_ms = 10;
+// While a button is held, or during a long piece of work, the browser still
+// gets the tab this often, to see the release and to repaint.
+constexpr double held_yield_ms = 10.0;
+constexpr double working_yield_ms = 50.0;
+
+struct Pointer {
+    bool mouse_present = true;
+    bool listening = false;
+    int hide_count = 1;  // 0 shown; a reset leaves the pointer hidden
+    int x = 0;
+    int y = 0;
+    bool over_window = false;
+    int buttons_down = 0;
+    int pressed_since_poll = 0;  // went down since the last poll
+    int press_x = 0;
+    int press_y = 0;
+    int left_press_count = 0;
+    int key_press_count = 0;
+    int last_left_x = 0;
+    int last_left_y = 0;
+    double last_yield_ms = 0;
+};
+
+Pointer pointer;
+
+struct CanvasBox {
+    double left = 0;
+    double top = 0;
+    double width = 1;
+    double height = 1;
+};
+
+EM_JS(void, canvas_box_js, (double* box), {
+    const rect = document.getElementById("screen").getBoundingClientRect();
+    HEAPF64[box >> 3] = rect.left;
+    HEAPF64[(box >> 3) + 1] = rect.top;
+    HEAPF64[(box >> 3) + 2] = rect.width;
+    HEAPF64[(box >> 3) + 3] = rect.height;
+});
+
+// The browser's mouse buttons: 0 left, 2 right; the button word has bit
+// value 1 for left and 2 for right.
+int button_bit(unsigned short browser_button) {
+    if (browser_button == 0) return left_button;
+    if (browser_button == 2) return right_button;
+    return 0;
+}
+
+// Page coordinates to the 640x480 screen, whatever the canvas's scale.
+void move_to_event_position(const EmscriptenMouseEvent& event) {
+    double box[4] = {0, 0, 1, 1};
+    canvas_box_js(box);
+    const CanvasBox canvas{box[0], box[1], std::max(box[2], 1.0), std::max(box[3], 1.0)};
+    const double px = (event.clientX - canvas.left) * screen_width / canvas.width;
+    const double py = (event.clientY - canvas.top) * screen_height / canvas.height;
+    pointer.over_window = px >= 0 && py >= 0 && px < screen_width && py < screen_height;
+    pointer.x = std::clamp(static_cast<int>(px), 0, screen_width - 1);
+    pointer.y = std::clamp(static_cast<int>(py), 0, screen_height - 1);
+    place_pointer_sprite(pointer.x, pointer.y, pointer.over_window);
+}
+
+EM_BOOL on_canvas_press(int, const EmscriptenMouseEvent* event, void*) {
+    move_to_event_position(*event);
+    const int bit = button_bit(event->button);
+    pointer.buttons_down |= bit;
+    pointer.pressed_since_poll |= bit;
+    pointer.press_x = pointer.x;
+    pointer.press_y = pointer.y;
+    if (bit == left_button) {
+        ++pointer.left_press_count;
+        pointer.last_left_x = pointer.x;
+        pointer.last_left_y = pointer.y;
+    }
+    return EM_TRUE;
+}
+
+// Moves and releases are taken anywhere in the tab, so that a drag that
+// leaves the canvas still ends.
+EM_BOOL on_tab_release(int, const EmscriptenMouseEvent* event, void*) {
+    move_to_event_position(*event);
+    pointer.buttons_down &= ~button_bit(event->button);
+    return EM_FALSE;
+}
+
+EM_BOOL on_tab_move(int, const EmscriptenMouseEvent* event, void*) {
+    move_to_event_position(*event);
+    return EM_FALSE;
+}
+
+EM_BOOL on_canvas_leave(int, const EmscriptenMouseEvent*, void*) {
+    pointer.over_window = false;
+    place_pointer_sprite(pointer.x, pointer.y, false);
+    return EM_FALSE;
+}
+
+// A button released over another window never reports its release.
+EM_BOOL on_tab_blur(int, const EmscriptenFocusEvent*, void*) {
+    pointer.buttons_down = 0;
+    return EM_FALSE;
+}
+
+EM_BOOL on_key(int, const EmscriptenKeyboardEvent* event, void*) {
+    if (!event->repeat) ++pointer.key_press_count;
+    return EM_FALSE;
+}
+
+void listen() {
+    if (pointer.listening) return;
+    emscripten_set_mousedown_callback("#screen", nullptr, EM_TRUE, on_canvas_press);
+    emscripten_set_mouseleave_callback("#screen", nullptr, EM_FALSE, on_canvas_leave);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_tab_release);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_tab_move);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, on_tab_blur);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, on_key);
+    pointer.listening = true;
+}
+
+// The one place the program gives the tab back to the browser: its events
+// come in and the canvas is repainted only while the program waits here.
+void yield_to_browser(unsigned milliseconds) {
+    emscripten_sleep(milliseconds);
+    pointer.last_yield_ms = emscripten_get_now();
+}
+
+}  // namespace
+
+int pointer_reset() {
+    if (!pointer.mouse_present) return 0;
+    listen();
+    if (pointer.hide_count == 0) window_needs_present();
+    pointer.hide_count = 1;
+    pointer.buttons_down = 0;
+    pointer.pressed_since_poll = 0;
+    pointer.left_press_count = 0;
+    return 1;
+}
+
+void hide_pointer() {
+    if (pointer.hide_count == 0) window_needs_present();
+    ++pointer.hide_count;
+}
+
+void show_pointer() {
+    if (pointer.hide_count == 0) return;
+    --pointer.hide_count;
+    if (pointer.hide_count == 0) window_needs_present();
+}
+
+bool pointer_visible() { return pointer.hide_count == 0; }
+
+PointerPoll poll_pointer() {
+    if (quit_requested()) run_quit_handler();
+    const double start = emscripten_get_now();
+    present_frame();
+    if (pointer.buttons_down == 0 && pointer.pressed_since_poll == 0) {
+        yield_to_browser(idle_wait_ms);
+    } else if (start - pointer.last_yield_ms >= held_yield_ms) {
+        yield_to_browser(0);
+    }
+    if (quit_requested()) run_quit_handler();
+
+    PointerPoll poll{pointer.buttons_down | pointer.pressed_since_poll, pointer.x, pointer.y};
+    // A click that is already over is reported where it went down.
+    if ((pointer.pressed_since_poll & ~pointer.buttons_down) != 0) {
+        poll.x = pointer.press_x;
+        poll.y = pointer.press_y;
+    }
+    pointer.pressed_since_poll = 0;
+    // The browser offers no sleep this short; the held poll keeps its length
+    // by watching the clock.
+    if (poll.buttons != 0) {
+        while (emscripten_get_now() < start + busy_poll_ms) {
+        }
+    }
+    return poll;
+}
+
+void keep_window_answering() {
+    present_frame();
+    if (emscripten_get_now() - pointer.last_yield_ms >= working_yield_ms) yield_to_browser(0);
+    if (quit_requested()) run_quit_handler();
+}
+
+LeftPresses left_presses() {
+    const LeftPresses presses{pointer.left_press_count, pointer.last_left_x, pointer.last_left_y};
+    pointer.left_press_count = 0;
+    return presses;
+}
+
+int key_presses() {
+    const int count = pointer.key_press_count;
+    pointer.key_press_count = 0;
+    return count;
+}
+
+void set_mouse_present(bool present) { pointer.mouse_present = present; }
