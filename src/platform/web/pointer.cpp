@@ -134,6 +134,10 @@ void listen() {
     pointer.listening = true;
 }
 
+// Tests in the browser wait for the editor to be back waiting for input:
+// the page counts the idle polls that have ended.
+EM_JS(void, count_idle_poll, (), { Module.idlePolls = (Module.idlePolls || 0) + 1; });
+
 // The one place the program gives the tab back to the browser: its events
 // come in and the canvas is repainted only while the program waits here.
 void yield_to_browser(unsigned milliseconds) {
@@ -173,6 +177,7 @@ PointerPoll poll_pointer() {
     present_frame();
     if (pointer.buttons_down == 0 && pointer.pressed_since_poll == 0) {
         yield_to_browser(idle_wait_ms);
+        count_idle_poll();
     } else if (start - pointer.last_yield_ms >= held_yield_ms) {
         yield_to_browser(0);
     }

@@ -1,0 +1,260 @@
+// The browser build in headless Chromium, driven by clicks on its canvas,
+// against the golden screenshots and against the desktop build's own
+// in-process run of the same clicks (web_desktop_run).
+//
+//   node tests/web/web_test.mjs [WEB_DIR [DESKTOP_RUN]]
+//
+// WEB_DIR is what ./web.sh --build made (build-web), DESKTOP_RUN the
+// desktop build's build/tests/web_desktop_run. Exit code 0 when every case
+// passes, 1 when one fails.
+
+import {execFileSync} from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import {fileURLToPath} from "node:url";
+
+import puppeteer from "puppeteer-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const source = path.resolve(here, "../..");
+const webDir = path.resolve(process.argv[2] ?? path.join(source, "build-web"));
+const desktopRun = path.resolve(process.argv[3] ?? path.join(source, "build/tests/web_desktop_run"));
+// The shared fixtures stand beside the checkout, or beside the folder of
+// worktrees it is one of.
+function sharedFixture(name) {
+    for (let dir = path.dirname(source); ; dir = path.dirname(dir)) {
+        const candidate = path.join(dir, "shared", "fixtures", name);
+        if (fs.existsSync(candidate)) return candidate;
+        if (dir === path.dirname(dir)) throw new Error("no shared fixture " + name);
+    }
+}
+const voiceFixture = sharedFixture("monkey.voc");
+const golden = (name) => path.join(source, "tests/ui/golden", name + ".png");
+
+// Generous: a slow machine must never fail a case that would pass.
+const deadlineMs = 30000;
+
+// The clicks of the session, in screen pixels; the browser and the desktop
+// run get the same ones.
+const english = {button: "L", x: 360, y: 290};
+const address220 = {button: "L", x: 210, y: 360};
+const firstFile = {button: "L", x: 400, y: 33};
+const loadButton = {button: "L", x: 420, y: 270};
+const mark1 = {button: "L", x: 150, y: 100};
+const mark2 = {button: "R", x: 450, y: 100};
+const echoPart = {button: "L", x: 52, y: 405};
+const fileSave = {button: "L", x: 540, y: 465};
+const session = [english, address220, firstFile, loadButton, mark1, mark2, echoPart, fileSave];
+
+const home = "/home/web_user";
+
+function serve(directory) {
+    const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"};
+    const server = http.createServer((request, response) => {
+        const name = path.basename(new URL(request.url, "http://127.0.0.1").pathname) || "index.html";
+        const file = path.join(directory, name);
+        if (!fs.existsSync(file)) {
+            response.writeHead(404);
+            response.end();
+            return;
+        }
+        response.writeHead(200, {"Content-Type": types[path.extname(name)] ?? "application/octet-stream"});
+        response.end(fs.readFileSync(file));
+    });
+    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+function chromiumOnPath() {
+    for (const dir of (process.env.PATH ?? "").split(":")) {
+        const candidate = path.join(dir, "chromium");
+        if (fs.existsSync(candidate)) return candidate;
+    }
+    throw new Error("chromium is not on the PATH");
+}
+
+async function waitFor(what, condition) {
+    const end = Date.now() + deadlineMs;
+    for (;;) {
+        const result = await condition();
+        if (result) return result;
+        if (Date.now() > end) throw new Error("timed out waiting for " + what);
+        await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+}
+
+const failures = [];
+function check(name, ok, detail = "") {
+    console.log((ok ? "ok   " : "FAIL ") + name + (ok || !detail ? "" : ": " + detail));
+    if (!ok) failures.push(name);
+}
+
+// Page-side helpers: the canvas's pixels, a PNG decoded by the browser, and
+// how far two pictures differ.
+async function installPageHelpers(page) {
+    await page.evaluate(() => {
+        window.canvasPixels = () => {
+            const canvas = document.getElementById("screen");
+            return canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+        };
+        window.decodePng = async (base64) => {
+            const image = new Image();
+            image.src = "data:image/png;base64," + base64;
+            await image.decode();
+            const canvas = document.createElement("canvas");
+            canvas.width = image.width;
+            canvas.height = image.height;
+            const context = canvas.getContext("2d");
+            context.drawImage(image, 0, 0);
+            return context.getImageData(0, 0, image.width, image.height).data;
+        };
+        // Differing pixels and the first few of them, as "x,y".
+        window.differingPixels = async (base64) => {
+            const want = await window.decodePng(base64);
+            const have = window.canvasPixels();
+            if (want.length !== have.length) return {count: -1, first: []};
+            let count = 0;
+            const first = [];
+            for (let i = 0; i < want.length; i += 4) {
+                if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) {
+                    if (first.length < 5) first.push(((i / 4) % 640) + "," + Math.floor(i / 4 / 640));
+                    ++count;
+                }
+            }
+            return {count, first};
+        };
+    });
+}
+
+// Screen pixel to page coordinates, through the canvas's scale.
+async function pagePoint(page, x, y) {
+    const box = await page.evaluate(() => {
+        const rect = document.getElementById("screen").getBoundingClientRect();
+        return {left: rect.left, top: rect.top, width: rect.width, height: rect.height};
+    });
+    return {x: box.left + ((x + 0.5) * box.width) / 640, y: box.top + ((y + 0.5) * box.height) / 480};
+}
+
+const idlePolls = (page) => page.evaluate(() => Module.idlePolls ?? 0);
+
+// The editor has handled everything so far and waits for input again: two
+// idle polls have ended since.
+async function settled(page) {
+    const before = await idlePolls(page);
+    await waitFor("the editor to wait for input", async () => (await idlePolls(page)) >= before + 2);
+}
+
+async function press(page, click) {
+    const point = await pagePoint(page, click.x, click.y);
+    await page.mouse.move(point.x, point.y);
+    await page.mouse.down({button: click.button === "L" ? "left" : "right"});
+}
+
+async function release(page, click) {
+    await page.mouse.up({button: click.button === "L" ? "left" : "right"});
+}
+
+async function clickAndSettle(page, click) {
+    await press(page, click);
+    await release(page, click);
+    await settled(page);
+}
+
+// Off the canvas, so that the pointer the editor draws is not in the picture.
+async function pointerOffCanvas(page) {
+    await page.mouse.move(5, 5);
+}
+
+const base64Of = (file) => fs.readFileSync(file).toString("base64");
+const fsBytes = (page, file) =>
+    page.evaluate((name) => (FS.analyzePath(name).exists ? Array.from(FS.readFile(name)) : null), file);
+
+async function main() {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), "tonspindel-web-"));
+    const downloads = path.join(work, "downloads");
+    fs.mkdirSync(downloads);
+    const server = await serve(webDir);
+    const args = ["--headless=new", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+                  "--disable-sync", "--no-first-run", "--user-data-dir=" + path.join(work, "profile")];
+    if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+    const browser = await puppeteer.launch({executablePath: chromiumOnPath(), headless: "new", args});
+    try {
+        const page = await browser.newPage();
+        page.on("pageerror", (error) => console.log("page error: " + error.message));
+        // Room for a whole scale of 2, so that clicks go through the scaling.
+        await page.setViewport({width: 1400, height: 1100});
+        const cdp = await page.createCDPSession();
+        await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads});
+        await page.goto("http://127.0.0.1:" + server.address().port + "/");
+        await waitFor("the start dialog", () => page.evaluate(() => (window.Module?.idlePolls ?? 0) > 0));
+        await installPageHelpers(page);
+
+        // The open control puts the file into drive B's directory.
+        const input = await page.$("#open-files");
+        await input.uploadFile(voiceFixture);
+        const put = await waitFor("the opened file", () => fsBytes(page, home + "/monkey.voc"));
+        check("the open control copies the file into drive B", Buffer.from(put).equals(fs.readFileSync(voiceFixture)));
+
+        // English, then the address held down: the dialog as the golden
+        // screenshot has it, pressed button and all.
+        await clickAndSettle(page, english);
+        await press(page, address220);
+        await pointerOffCanvas(page);
+        let startDiff = {count: -1, first: []};
+        try {
+            await waitFor("the start dialog's golden pixels", async () => {
+                startDiff = await page.evaluate((png) => window.differingPixels(png), base64Of(golden("dialog_start_english")));
+                return startDiff.count === 0;
+            });
+        } catch {
+            // reported below
+        }
+        check("the start dialog equals its golden screenshot", startDiff.count === 0,
+              startDiff.count + " pixels differ, first " + startDiff.first.join(" "));
+        await release(page, address220);
+        await settled(page);
+
+        await clickAndSettle(page, firstFile);
+        await clickAndSettle(page, loadButton);
+        const loaded = await fsBytes(page, home + "/daten.tmp");
+        check("the file chosen in the selector is loaded", loaded !== null && loaded.length > 26);
+
+        await clickAndSettle(page, mark1);
+        await clickAndSettle(page, mark2);
+        await clickAndSettle(page, echoPart);
+        const workArea = Buffer.from((await fsBytes(page, home + "/daten.tmp")) ?? []);
+
+        await clickAndSettle(page, fileSave);
+        const downloaded = path.join(downloads, "monkey.voc");
+        await waitFor("the download of the saved file", () => fs.existsSync(downloaded));
+        await pointerOffCanvas(page);
+        await settled(page);
+
+        const desktopOut = path.join(work, "desktop");
+        const clicks = session.map((click) => click.button + ":" + click.x + "," + click.y);
+        execFileSync(desktopRun, [voiceFixture, desktopOut, ...clicks], {stdio: "inherit"});
+        const desktopWorkArea = fs.readFileSync(path.join(desktopOut, "work_area.voc"));
+        check("the echoed work area equals the desktop run's, byte for byte", workArea.equals(desktopWorkArea),
+              workArea.length + " bytes against " + desktopWorkArea.length);
+        check("the echo changed the work area", !workArea.equals(Buffer.from(loaded ?? [])));
+        const desktopSaved = fs.readFileSync(path.join(desktopOut, "saved.voc"));
+        check("File Save's download equals the desktop's saved file", fs.readFileSync(downloaded).equals(desktopSaved));
+
+        const screenDiff = await page.evaluate((png) => window.differingPixels(png),
+                                               base64Of(path.join(desktopOut, "main_screen.png")));
+        check("the main screen equals the desktop frame", screenDiff.count === 0,
+              screenDiff.count + " pixels differ, first " + screenDiff.first.join(" "));
+    } finally {
+        await browser.close();
+        server.close();
+        fs.rmSync(work, {recursive: true, force: true});
+    }
+}
+
+main().then(
+    () => process.exit(failures.length === 0 ? 0 : 1),
+    (error) => {
+        console.log("FAIL " + error.message);
+        process.exit(1);
+    });
