@@ -22,9 +22,13 @@ target_include_directories(tonspindel PRIVATE src)
 target_compile_options(tonspindel PRIVATE ${tonspindel_warnings})
 target_compile_definitions(tonspindel PRIVATE TONSPINDEL_VERSION="${PROJECT_VERSION}")
 # The main loop keeps its blocking waits; asyncify lets them hand the tab to
-# the browser. The page (web/index.html) reaches the file system through FS.
+# the browser. The sound driver's worker is a thread of the page (a web
+# worker: the page must be served cross-origin isolated, see web/serve.mjs).
+# The page (web/index.html) reaches the file system through FS. The editor
+# streams its samples, so a fixed heap is plenty.
+target_compile_options(tonspindel PRIVATE -pthread)
 target_link_options(tonspindel PRIVATE
-  -sASYNCIFY -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM -sENVIRONMENT=web
-  -sEXPORTED_RUNTIME_METHODS=FS -sEXIT_RUNTIME=1)
+  -pthread -sPTHREAD_POOL_SIZE=2 -sASYNCIFY -sINITIAL_MEMORY=67108864 -sFORCE_FILESYSTEM
+  -sENVIRONMENT=web,worker -sEXPORTED_RUNTIME_METHODS=FS -sEXIT_RUNTIME=1)
 add_custom_command(TARGET tonspindel POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html)

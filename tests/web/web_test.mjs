@@ -10,12 +10,13 @@
 
 import {execFileSync} from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
 
 import puppeteer from "puppeteer-core";
+
+import {serve} from "../../web/serve.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const source = path.resolve(here, "../..");
@@ -49,22 +50,6 @@ const fileSave = {button: "L", x: 540, y: 465};
 const session = [english, address220, firstFile, loadButton, mark1, mark2, echoPart, fileSave];
 
 const home = "/home/web_user";
-
-function serve(directory) {
-    const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"};
-    const server = http.createServer((request, response) => {
-        const name = path.basename(new URL(request.url, "http://127.0.0.1").pathname) || "index.html";
-        const file = path.join(directory, name);
-        if (!fs.existsSync(file)) {
-            response.writeHead(404);
-            response.end();
-            return;
-        }
-        response.writeHead(200, {"Content-Type": types[path.extname(name)] ?? "application/octet-stream"});
-        response.end(fs.readFileSync(file));
-    });
-    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
 
 function chromiumOnPath() {
     for (const dir of (process.env.PATH ?? "").split(":")) {

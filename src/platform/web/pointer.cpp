@@ -184,8 +184,10 @@ PointerPoll poll_pointer() {
     if (quit_requested()) run_quit_handler();
 
     PointerPoll poll{pointer.buttons_down | pointer.pressed_since_poll, pointer.x, pointer.y};
-    // A click that is already over is reported where it went down.
-    if ((pointer.pressed_since_poll & ~pointer.buttons_down) != 0) {
+    // A press is reported where it went down: the browser hands over the
+    // moves that came after it in the same wait, and a press followed by a
+    // quick move must still hit what it was aimed at.
+    if (pointer.pressed_since_poll != 0) {
         poll.x = pointer.press_x;
         poll.y = pointer.press_y;
     }

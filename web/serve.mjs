@@ -1,0 +1,36 @@
+// Serves the browser build's files on 127.0.0.1, with the two headers that
+// make the page cross-origin isolated: without them the browser gives the
+// page no shared memory, and the editor's sound thread cannot start.
+//   node web/serve.mjs DIRECTORY [PORT]   (PORT 0 or none: any free port)
+
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import {fileURLToPath} from "node:url";
+
+const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm"};
+
+// Resolves to the listening server once it takes requests.
+export function serve(directory, port = 0) {
+    const server = http.createServer((request, response) => {
+        const name = path.basename(new URL(request.url, "http://127.0.0.1").pathname) || "index.html";
+        const file = path.join(directory, name);
+        if (!fs.existsSync(file) || !fs.statSync(file).isFile()) {
+            response.writeHead(404);
+            response.end();
+            return;
+        }
+        response.writeHead(200, {
+            "Content-Type": types[path.extname(name)] ?? "application/octet-stream",
+            "Cross-Origin-Opener-Policy": "same-origin",
+            "Cross-Origin-Embedder-Policy": "require-corp",
+        });
+        response.end(fs.readFileSync(file));
+    });
+    return new Promise((resolve) => server.listen(port, "127.0.0.1", () => resolve(server)));
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+    const server = await serve(path.resolve(process.argv[2] ?? "build-web"), Number(process.argv[3] ?? 0));
+    console.log("Serving the editor on http://127.0.0.1:" + server.address().port + "/ (Ctrl+C ends)");
+}
