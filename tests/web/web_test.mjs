@@ -47,6 +47,8 @@ const mark1 = {button: "L", x: 150, y: 100};
 const mark2 = {button: "R", x: 450, y: 100};
 const echoPart = {button: "L", x: 52, y: 405};
 const fileSave = {button: "L", x: 540, y: 465};
+const playWholeSquare = {button: "L", x: 112, y: 457};
+const play = {button: "L", x: 52, y: 465};
 const session = [english, address220, firstFile, loadButton, mark1, mark2, echoPart, fileSave];
 
 const home = "/home/web_user";
@@ -151,6 +153,38 @@ async function pointerOffCanvas(page) {
     await page.mouse.move(5, 5);
 }
 
+// The samples of a voice file's sound-data blocks (types 1 and 2), and the
+// time constant of its first block.
+function voiceSamples(bytes) {
+    const samples = [];
+    let timeConstant = -1;
+    let at = bytes[20] | (bytes[21] << 8);
+    while (at + 4 <= bytes.length && bytes[at] !== 0) {
+        const length = bytes[at + 1] | (bytes[at + 2] << 8) | (bytes[at + 3] << 16);
+        const body = bytes.subarray(at + 4, at + 4 + length);
+        if (bytes[at] === 1) {
+            if (timeConstant < 0) timeConstant = body[0];
+            samples.push(...body.subarray(2));
+        }
+        if (bytes[at] === 2) samples.push(...body);
+        at += 4 + length;
+    }
+    return {samples, timeConstant};
+}
+
+// The samples played as one run, with nothing but silence (128) around it.
+function playedExactly(played, samples) {
+    const firstSound = played.findIndex((v) => v !== 128);
+    const ownFirst = samples.findIndex((v) => v !== 128);
+    const start = firstSound - ownFirst;
+    if (firstSound < 0 || start < 0 || start + samples.length > played.length) return false;
+    for (let i = 0; i < played.length; ++i) {
+        const want = i >= start && i < start + samples.length ? samples[i - start] : 128;
+        if (played[i] !== want) return false;
+    }
+    return true;
+}
+
 const base64Of = (file) => fs.readFileSync(file).toString("base64");
 const fsBytes = (page, file) =>
     page.evaluate((name) => (FS.analyzePath(name).exists ? Array.from(FS.readFile(name)) : null), file);
@@ -230,6 +264,28 @@ async function main() {
                                                base64Of(path.join(desktopOut, "main_screen.png")));
         check("the main screen equals the desktop frame", screenDiff.count === 0,
               screenDiff.count + " pixels differ, first " + screenDiff.first.join(" "));
+
+        // Play, whole file: every sample reaches Web Audio once, at the
+        // true rate of the file's time constant.
+        await clickAndSettle(page, playWholeSquare);
+        await page.evaluate(() => {
+            Module.playedSamples = [];
+            Module.playedRates = [];
+        });
+        const {samples, timeConstant} = voiceSamples(workArea);
+        await press(page, play);
+        await release(page, play);
+        let playedAll = false;
+        try {
+            playedAll = await waitFor("the played samples", () =>
+                page.evaluate(() => Module.playedSamples).then((played) => playedExactly(played, samples)));
+        } catch {
+            // reported below
+        }
+        check("Play plays every sample of the file once", playedAll);
+        const rates = await page.evaluate(() => Module.playedRates);
+        check("Play opens Web Audio at the time constant's true rate",
+              rates.length === 1 && rates[0] === Math.floor(1000000 / (256 - timeConstant)), "rates " + rates.join(" "));
     } finally {
         await browser.close();
         server.close();

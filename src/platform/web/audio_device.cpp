@@ -67,6 +67,7 @@ EM_JS(int, open_output_js, (int rate_hz, SampleRing* ring, int node_length), {
         if (Module.playedSamples) Module.playedSamples.push(...bytes);
     };
     node.connect(context.destination);
+    if (Module.playedSamples) Module.playedRates.push(rate_hz);
     Module.audioOutput = {context: context, node: node};
     return 1;
 });
