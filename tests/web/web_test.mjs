@@ -49,6 +49,8 @@ const echoPart = {button: "L", x: 52, y: 405};
 const fileSave = {button: "L", x: 540, y: 465};
 const playWholeSquare = {button: "L", x: 112, y: 457};
 const play = {button: "L", x: 52, y: 465};
+const recordVoice = {button: "L", x: 412, y: 345};
+const stopRecording = {button: "R", x: 320, y: 200};
 const session = [english, address220, firstFile, loadButton, mark1, mark2, echoPart, fileSave];
 
 const home = "/home/web_user";
@@ -195,7 +197,9 @@ async function main() {
     fs.mkdirSync(downloads);
     const server = await serve(webDir);
     const args = ["--headless=new", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-                  "--disable-sync", "--no-first-run", "--user-data-dir=" + path.join(work, "profile")];
+                  "--disable-sync", "--no-first-run",
+                  // A microphone that beeps, allowed without asking.
+                  "--use-fake-device-for-media-stream", "--use-fake-ui-for-media-stream", "--user-data-dir=" + path.join(work, "profile")];
     if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
     const browser = await puppeteer.launch({executablePath: chromiumOnPath(), headless: "new", args});
     try {
@@ -286,6 +290,18 @@ async function main() {
         const rates = await page.evaluate(() => Module.playedRates);
         check("Play opens Web Audio at the time constant's true rate",
               rates.length === 1 && rates[0] === Math.floor(1000000 / (256 - timeConstant)), "rates " + rates.join(" "));
+
+        // Record Voice from the microphone into buffer 1 until the right
+        // button: at least one whole block, with the fake microphone's beeps
+        // in it.
+        await press(page, recordVoice);
+        await release(page, recordVoice);
+        const fileLength = (name) => page.evaluate((file) => (FS.analyzePath(file).exists ? FS.stat(file).size : -1), name);
+        await waitFor("a recorded block", async () => (await fileLength(home + "/2616.voc")) > 26 + 6 + 16378);
+        await clickAndSettle(page, stopRecording);
+        const recorded = (await fsBytes(page, home + "/001.tmp")) ?? [];
+        check("Record Voice fills the buffer with what the microphone heard",
+              recorded.length >= 16378 && recorded.filter((v) => Math.abs(v - 128) > 32).length > recorded.length / 100, recorded.length + " samples, " + new Set(recorded).size + " values from " + Math.min(...recorded) + " to " + Math.max(...recorded));
     } finally {
         await browser.close();
         server.close();

@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-// Sound output through Web Audio. Each output device is an AudioContext at
-// the rate asked, whose script node pulls the ring's bytes on the page's
-// main thread; the sound driver's worker opens, resumes, pauses and closes
-// it, so those run on the main thread too (the page's audio lives there).
-// Capture is not realised in the browser yet: it never opens, which the
-// editor reports as a recording error.
+// Sound through Web Audio. Each output device is an AudioContext at the
+// rate asked, whose script node pulls the ring's bytes on the page's main
+// thread; the sound driver's worker opens, resumes, pauses and closes it,
+// so those run on the main thread too (the page's audio lives there).
+// Capture is the microphone the user allows (getUserMedia), taken at the
+// context's own rate and brought down to the rate asked.
 
 namespace {
 
@@ -25,6 +25,13 @@ std::atomic<uint64_t> samples_handed{0};
 std::atomic<int32_t> output_rate_hz{0};
 uint8_t pulled[node_samples];
 
+constexpr int capture_block_samples = 4096;
+SampleRing* capture_ring = nullptr;
+bool capture_running = false;
+std::atomic<uint64_t> samples_captured{0};
+std::atomic<int32_t> capture_rate_hz{0};
+uint8_t captured[capture_block_samples];
+
 }  // namespace
 
 // The script node's pull: count samples of the ring into the block the page
@@ -37,6 +44,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* web_audio_pull(int count) {
     std::memset(pulled + got, output_silence, wanted - got);
     samples_handed.fetch_add(got, std::memory_order_release);
     return pulled;
+}
+
+// The capture node's block of samples at the rate asked: what does not fit
+// into the ring is lost, as from a sound card.
+extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* web_capture_block() { return captured; }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_capture_push(int count) {
+    if (!capture_running || capture_ring == nullptr || count <= 0) return;
+    const std::size_t n = count < capture_block_samples ? static_cast<std::size_t>(count) : capture_block_samples;
+    samples_captured.fetch_add(ring_put(*capture_ring, captured, n), std::memory_order_release);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_audio_set_running(int running) { output_running = running != 0; }
@@ -89,6 +106,69 @@ EM_JS(void, close_output_js, (), {
     setTimeout(() => { output.node.disconnect(); output.context.close(); }, 250);
 });
 
+// Asks for the microphone and waits for the user's answer; 0 when it is
+// refused or there is none. Each output sample is the mean of the input
+// samples its time covers.
+EM_ASYNC_JS(int, open_capture_js, (int rate_hz, int block_samples), {
+    try {
+        const stream = await navigator.mediaDevices.getUserMedia({
+            audio: {channelCount: 1, echoCancellation: false, noiseSuppression: false, autoGainControl: false}});
+        const context = new AudioContext();
+        const source = context.createMediaStreamSource(stream);
+        const node = context.createScriptProcessor(4096, 1, 1);
+        const step = rate_hz / context.sampleRate;
+        let phase = 0;
+        let sum = 0;
+        let count = 0;
+        node.onaudioprocess = (event) => {
+            const input = event.inputBuffer.getChannelData(0);
+            const block = _web_capture_block();
+            let n = 0;
+            for (let i = 0; i < input.length; ++i) {
+                sum += input[i];
+                ++count;
+                phase += step;
+                if (phase < 1) continue;
+                phase -= 1;
+                const value = Math.round(128 + 127 * sum / count);
+                HEAPU8[block + n++] = Math.max(0, Math.min(255, value));
+                sum = 0;
+                count = 0;
+                if (n == block_samples) {
+                    _web_capture_push(n);
+                    n = 0;
+                }
+            }
+            _web_capture_push(n);
+        };
+        source.connect(node);
+        node.connect(context.destination);
+        await context.resume();
+        Module.audioCapture = {context: context, stream: stream, node: node, source: source};
+        return 1;
+    } catch (error) {
+        return 0;
+    }
+});
+
+EM_JS(void, close_capture_js, (), {
+    const capture = Module.audioCapture;
+    if (!capture) return;
+    Module.audioCapture = null;
+    capture.node.disconnect();
+    capture.source.disconnect();
+    capture.stream.getTracks().forEach((track) => track.stop());
+    capture.context.close();
+});
+
+void pause_capture_on_main() { capture_running = false; }
+
+void close_capture_on_main() {
+    capture_running = false;
+    capture_ring = nullptr;
+    close_capture_js();
+}
+
 int open_output_on_main(int rate_hz, SampleRing* ring) { return open_output_js(rate_hz, ring, node_samples); }
 
 }  // namespace
@@ -118,11 +198,23 @@ void audio_close_output() { emscripten_sync_run_in_main_runtime_thread(EM_FUNC_S
 
 void audio_mute_output(bool muted) { output_muted.store(muted); }
 
-bool audio_open_capture(int32_t, SampleRing&) { return false; }
-void audio_pause_capture() {}
-void audio_close_capture() {}
+bool audio_open_capture(int32_t rate_hz, SampleRing& ring) {
+    audio_close_capture();
+    capture_ring = &ring;
+    if (open_capture_js(rate_hz, capture_block_samples) == 0) {
+        capture_ring = nullptr;
+        return false;
+    }
+    capture_rate_hz.store(rate_hz);
+    capture_running = true;
+    return true;
+}
+
+void audio_pause_capture() { emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_V, pause_capture_on_main); }
+
+void audio_close_capture() { emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_V, close_capture_on_main); }
 
 uint64_t audio_samples_handed() { return samples_handed.load(std::memory_order_acquire); }
-uint64_t audio_samples_captured() { return 0; }
+uint64_t audio_samples_captured() { return samples_captured.load(std::memory_order_acquire); }
 int32_t audio_last_output_rate_hz() { return output_rate_hz.load(); }
-int32_t audio_last_capture_rate_hz() { return 0; }
+int32_t audio_last_capture_rate_hz() { return capture_rate_hz.load(); }
