@@ -219,6 +219,17 @@ async function main() {
         const put = await waitFor("the opened file", () => fsBytes(page, home + "/monkey.voc"));
         check("the open control copies the file into drive B", Buffer.from(put).equals(fs.readFileSync(voiceFixture)));
 
+        // A file dropped on the page lands there too (a .sam file, which the
+        // selector does not list among the voice files).
+        await page.evaluate((bytes) => {
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([new Uint8Array(bytes)], "dropped.sam"));
+            document.body.dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true, cancelable: true}));
+        }, Array.from(fs.readFileSync(voiceFixture)));
+        const dropped = await waitFor("the dropped file", () => fsBytes(page, home + "/dropped.sam"));
+        check("a file dropped on the page is copied into drive B",
+              Buffer.from(dropped).equals(fs.readFileSync(voiceFixture)));
+
         // English, then the address held down: the dialog as the golden
         // screenshot has it, pressed button and all.
         await clickAndSettle(page, english);
@@ -287,6 +298,8 @@ async function main() {
             // reported below
         }
         check("Play plays every sample of the file once", playedAll);
+        await waitFor("the end of the playback", () => page.evaluate(() => !Module.audioOutput));
+        await settled(page);
         const rates = await page.evaluate(() => Module.playedRates);
         check("Play opens Web Audio at the time constant's true rate",
               rates.length === 1 && rates[0] === Math.floor(1000000 / (256 - timeConstant)), "rates " + rates.join(" "));
