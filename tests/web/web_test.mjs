@@ -51,6 +51,7 @@ const playWholeSquare = {button: "L", x: 112, y: 457};
 const play = {button: "L", x: 52, y: 465};
 const recordVoice = {button: "L", x: 412, y: 345};
 const stopRecording = {button: "R", x: 320, y: 200};
+const exitButton = {button: "L", x: 619, y: 450};
 const session = [english, address220, firstFile, loadButton, mark1, mark2, echoPart, fileSave];
 
 const home = "/home/web_user";
@@ -314,7 +315,17 @@ async function main() {
         await clickAndSettle(page, stopRecording);
         const recorded = (await fsBytes(page, home + "/001.tmp")) ?? [];
         check("Record Voice fills the buffer with what the microphone heard",
-              recorded.length >= 16378 && recorded.filter((v) => Math.abs(v - 128) > 32).length > recorded.length / 100, recorded.length + " samples, " + new Set(recorded).size + " values from " + Math.min(...recorded) + " to " + Math.max(...recorded));
+              recorded.length >= 16378 && recorded.filter((v) => Math.abs(v - 128) > 32).length > recorded.length / 100,
+              recorded.length + " samples from " + Math.min(...recorded) + " to " + Math.max(...recorded));
+
+        // EXIT ends the editor with 0 and takes its scratch files along.
+        await press(page, exitButton);
+        await release(page, exitButton);
+        const code = await waitFor("the end of the editor", () =>
+            page.evaluate(() => (window.editorExitCode === undefined ? null : String(window.editorExitCode))));
+        const left = await page.evaluate((dir) => FS.readdir(dir).filter((name) => name.endsWith(".tmp")), home);
+        check("EXIT ends the editor with 0 and removes its scratch files", code === "0" && left.length === 0,
+              "code " + code + ", left " + left.join(" "));
     } finally {
         await browser.close();
         server.close();
