@@ -221,15 +221,23 @@ async function main() {
         check("the open control copies the file into drive B", Buffer.from(put).equals(fs.readFileSync(voiceFixture)));
 
         // A file dropped on the page lands there too (a .sam file, which the
-        // selector does not list among the voice files).
+        // selector does not list among the voice files); one that is no
+        // sound file, named as the work area, does not.
         await page.evaluate((bytes) => {
             const transfer = new DataTransfer();
             transfer.items.add(new File([new Uint8Array(bytes)], "dropped.sam"));
+            transfer.items.add(new File([new Uint8Array(bytes)], "daten.tmp"));
             document.body.dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true, cancelable: true}));
         }, Array.from(fs.readFileSync(voiceFixture)));
         const dropped = await waitFor("the dropped file", () => fsBytes(page, home + "/dropped.sam"));
         check("a file dropped on the page is copied into drive B",
               Buffer.from(dropped).equals(fs.readFileSync(voiceFixture)));
+        const refused = await page.evaluate((dir) => ({
+            there: FS.analyzePath(dir + "/daten.tmp").exists,
+            said: document.getElementById("status").textContent,
+        }), home);
+        check("a dropped file that is no sound file is left out, and the page says so",
+              !refused.there && refused.said.includes("daten.tmp"), JSON.stringify(refused));
 
         // English, then the address held down: the dialog as the golden
         // screenshot has it, pressed button and all.

@@ -12,18 +12,26 @@
 namespace {
 
 // Files from the "Open files…" control or dropped on the page are written
-// into the in-memory file system under their own names; a name with a path
-// separator or a leading dot is refused.
+// into the in-memory file system under their own names. Only sound files
+// the editor loads are taken (".voc", ".sam"), so that nothing lands on a
+// scratch file of the editor in that directory; the page says which were left.
 EM_JS(void, listen_for_page_files, (const char* directory_utf8), {
     const directory = UTF8ToString(directory_utf8);
     const put = (files) => {
+        const left = [];
         for (const file of files) {
-            if (file.name.includes("/") || file.name.startsWith(".")) continue;
+            const lower = file.name.toLowerCase();
+            const sound = lower.endsWith(".voc") || lower.endsWith(".sam");
+            if (!sound || file.name.includes("/") || file.name.startsWith(".")) {
+                left.push(file.name);
+                continue;
+            }
             file.arrayBuffer().then((bytes) => {
                 FS.writeFile(directory + "/" + file.name, new Uint8Array(bytes));
-                document.dispatchEvent(new CustomEvent("tonspindel-file-put", {detail: file.name}));
             });
         }
+        const status = document.getElementById("status");
+        if (status && left.length > 0) status.textContent = "Only .voc and .sam files are opened, not: " + left.join(", ");
     };
     const input = document.getElementById("open-files");
     if (input) input.addEventListener("change", () => { put(input.files); input.value = ""; });
