@@ -51,6 +51,7 @@ const playWholeSquare = {button: "L", x: 112, y: 457};
 const play = {button: "L", x: 52, y: 465};
 const recordVoice = {button: "L", x: 412, y: 345};
 const stopRecording = {button: "R", x: 320, y: 200};
+const saveBuffer = {button: "L", x: 412, y: 375};
 const exitButton = {button: "L", x: 619, y: 450};
 const session = [english, address220, firstFile, loadButton, mark1, mark2, echoPart, fileSave];
 
@@ -325,6 +326,15 @@ async function main() {
         check("Record Voice fills the buffer with what the microphone heard",
               recorded.length >= 16378 && recorded.filter((v) => Math.abs(v - 128) > 32).length > recorded.length / 100,
               recorded.length + " samples from " + Math.min(...recorded) + " to " + Math.max(...recorded));
+
+        // Save Buffer: the recording comes down as PUFF_001.VOC.
+        await clickAndSettle(page, saveBuffer);
+        const bufferDownload = path.join(downloads, "PUFF_001.VOC");
+        await waitFor("the download of the saved buffer", () => fs.existsSync(bufferDownload));
+        const savedBuffer = voiceSamples(fs.readFileSync(bufferDownload)).samples;
+        check("Save Buffer's download holds the recorded buffer",
+              savedBuffer.length === recorded.length && savedBuffer.every((v, i) => v === recorded[i]),
+              savedBuffer.length + " samples against " + recorded.length);
 
         // EXIT ends the editor with 0 and takes its scratch files along.
         await press(page, exitButton);
