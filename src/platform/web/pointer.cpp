@@ -11,15 +11,18 @@
 
 namespace {
 
-// A poll that finds a button down lasts this long, so that the main loop's
-// repeat delays, counted in polls, keep their length.
-constexpr double busy_poll_ms = 0.05;
-// An idle poll hands the tab back to the browser for this long: the events
-// and the repaint happen only then.
+// Polls that find a button down take this long each in the mean, so that the
+// main loop's repeat delays, counted in polls, keep their length. The
+// browser has no sleep that short: a poll that is ahead of this grid gives
+// the tab to the browser for a moment (its events and the repaint happen
+// then), and the polls that fell due meanwhile come at once after it.
+constexpr double held_poll_ms = 0.05;
+// Polls that fell due during a long pause (a redraw, an operation) are made
+// up for at most this long, so that a held square does not race afterwards.
+constexpr double longest_catch_up_ms = 10.0;
+// An idle poll hands the tab back to the browser for this long.
 constexpr unsigned idle_wait_ms = 10;
-// While a button is held, or during a long piece of work, the browser still
-// gets the tab this often, to see the release and to repaint.
-constexpr double held_yield_ms = 10.0;
+// During a long piece of work the browser still gets the tab this often.
 constexpr double working_yield_ms = 50.0;
 
 struct Pointer {
@@ -38,6 +41,7 @@ struct Pointer {
     int last_left_x = 0;
     int last_left_y = 0;
     double last_yield_ms = 0;
+    double next_held_poll_ms = 0;  // the grid's next point in time
 };
 
 Pointer pointer;
@@ -145,6 +149,14 @@ void yield_to_browser(unsigned milliseconds) {
     pointer.last_yield_ms = emscripten_get_now();
 }
 
+// A held poll on the grid: ahead of it, the browser gets the tab first.
+void pace_held_poll() {
+    const double now = emscripten_get_now();
+    if (now - pointer.next_held_poll_ms > longest_catch_up_ms) pointer.next_held_poll_ms = now;
+    if (pointer.next_held_poll_ms > now) yield_to_browser(0);
+    pointer.next_held_poll_ms += held_poll_ms;
+}
+
 }  // namespace
 
 int pointer_reset() {
@@ -173,13 +185,12 @@ bool pointer_visible() { return pointer.hide_count == 0; }
 
 PointerPoll poll_pointer() {
     if (quit_requested()) run_quit_handler();
-    const double start = emscripten_get_now();
     present_frame();
-    if (pointer.buttons_down == 0 && pointer.pressed_since_poll == 0) {
+    if (pointer.buttons_down != 0) {
+        pace_held_poll();
+    } else if (pointer.pressed_since_poll == 0) {
         yield_to_browser(idle_wait_ms);
         count_idle_poll();
-    } else if (start - pointer.last_yield_ms >= held_yield_ms) {
-        yield_to_browser(0);
     }
     if (quit_requested()) run_quit_handler();
 
@@ -192,12 +203,6 @@ PointerPoll poll_pointer() {
         poll.y = pointer.press_y;
     }
     pointer.pressed_since_poll = 0;
-    // The browser offers no sleep this short; the held poll keeps its length
-    // by watching the clock.
-    if (poll.buttons != 0) {
-        while (emscripten_get_now() < start + busy_poll_ms) {
-        }
-    }
     return poll;
 }
 
