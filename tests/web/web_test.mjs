@@ -290,6 +290,29 @@ async function main() {
         check("the main screen equals the desktop frame", screenDiff.count === 0,
               screenDiff.count + " pixels differ, first " + screenDiff.first.join(" "));
 
+        // What the tab shows: every screen pixel as a crisp 2x2 block.
+        const box = await page.evaluate(() => {
+            const rect = document.getElementById("screen").getBoundingClientRect();
+            return {x: rect.left, y: rect.top, width: rect.width, height: rect.height};
+        });
+        const shot = await page.screenshot({clip: box, encoding: "base64"});
+        const blocky = await page.evaluate(async (png) => {
+            const shown = await window.decodePng(png);
+            const frame = window.canvasPixels();
+            let wrong = 0;
+            for (let y = 0; y < 960; ++y) {
+                for (let x = 0; x < 1280; ++x) {
+                    const s = (y * 1280 + x) * 4;
+                    const f = (Math.floor(y / 2) * 640 + Math.floor(x / 2)) * 4;
+                    if (shown[s] !== frame[f] || shown[s + 1] !== frame[f + 1] || shown[s + 2] !== frame[f + 2]) ++wrong;
+                }
+            }
+            return {wrong, length: shown.length};
+        }, shot);
+        check("the tab shows the frame at twice its size with crisp pixels",
+              box.width === 1280 && box.height === 960 && blocky.length === 1280 * 960 * 4 && blocky.wrong === 0,
+              JSON.stringify({box, ...blocky}));
+
         // Play, whole file: every sample reaches Web Audio once, at the
         // true rate of the file's time constant.
         await clickAndSettle(page, playWholeSquare);
