@@ -10,7 +10,7 @@ test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev sox ffmpeg 
 web_packages=(emscripten chromium)
 
 wanted=("${build_packages[@]}")
-if [[ "${1:-}" == "--test" ]]; then wanted+=("${test_packages[@]}"); fi
+if [[ "${1:-}" == "--test" ]]; then wanted+=("${test_packages[@]}" "${web_packages[@]}"); fi
 if [[ "${1:-}" == "--web" ]]; then wanted+=("${web_packages[@]}"); fi
 
 missing=()
