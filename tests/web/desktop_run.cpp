@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "platform/drives.h"
 #include "platform/pointer.h"
 #include "platform/process.h"
 #include "platform/saved_files.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
     fs::create_directories(run_dir);
     fs::copy_file(voice, run_dir / voice.filename());
     fs::current_path(run_dir);
+    // The browser's drives: A the root, B the directory the editor starts in.
+    set_drive_roots_for_tests({"/", run_dir.string()});
 
     // No window and a silent sound device: the run is the editor's own code
     // between the platform services, as in the browser.

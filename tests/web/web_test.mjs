@@ -53,7 +53,12 @@ const recordVoice = {button: "L", x: 412, y: 345};
 const stopRecording = {button: "R", x: 320, y: 200};
 const saveBuffer = {button: "L", x: 412, y: 375};
 const exitButton = {button: "L", x: 619, y: 450};
+const setupButton = {button: "L", x: 619, y: 390};
+const setupCancel = {button: "L", x: 231, y: 235};
 const session = [english, address220, firstFile, loadButton, mark1, mark2, echoPart, fileSave];
+// The setup dialog's own pixels, as the golden screenshot has them over a
+// black screen; the rest of the frame is the main screen under it.
+const setupDialogBox = {x1: 120, y1: 30, x2: 519, y2: 250};
 
 const home = "/home/web_user";
 
@@ -100,16 +105,21 @@ async function installPageHelpers(page) {
             context.drawImage(image, 0, 0);
             return context.getImageData(0, 0, image.width, image.height).data;
         };
-        // Differing pixels and the first few of them, as "x,y".
-        window.differingPixels = async (base64) => {
+        // Differing pixels inside the box (inclusive, the whole screen when
+        // there is none) and the first few of them, as "x,y".
+        window.differingPixels = async (base64, box) => {
             const want = await window.decodePng(base64);
             const have = window.canvasPixels();
             if (want.length !== have.length) return {count: -1, first: []};
+            const {x1, y1, x2, y2} = box ?? {x1: 0, y1: 0, x2: 639, y2: 479};
             let count = 0;
             const first = [];
             for (let i = 0; i < want.length; i += 4) {
+                const x = (i / 4) % 640;
+                const y = Math.floor(i / 4 / 640);
+                if (x < x1 || x > x2 || y < y1 || y > y2) continue;
                 if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) {
-                    if (first.length < 5) first.push(((i / 4) % 640) + "," + Math.floor(i / 4 / 640));
+                    if (first.length < 5) first.push(x + "," + y);
                     ++count;
                 }
             }
@@ -157,6 +167,31 @@ async function pointerOffCanvas(page) {
     await page.mouse.move(5, 5);
 }
 
+// The canvas shows the picture of the PNG file (inside the box, when one is
+// given) once the editor has presented its latest frame.
+async function checkFrame(page, name, pngFile, box) {
+    const png = base64Of(pngFile);
+    let diff = {count: -1, first: []};
+    try {
+        await waitFor(name, async () => {
+            diff = await page.evaluate((data, area) => window.differingPixels(data, area), png, box);
+            return diff.count === 0;
+        });
+    } catch {
+        // reported below
+    }
+    check(name, diff.count === 0, diff.count + " pixels differ, first " + diff.first.join(" "));
+}
+
+// The desktop build's in-process run of the clicks, into its own directory
+// under work; the directory.
+function runOnDesktop(work, name, clicks) {
+    const out = path.join(work, name);
+    execFileSync(desktopRun, [voiceFixture, out, ...clicks.map((click) => click.button + ":" + click.x + "," + click.y)],
+                 {stdio: "inherit"});
+    return out;
+}
+
 // The samples of a voice file's sound-data blocks (types 1 and 2), and the
 // time constant of its first block.
 function voiceSamples(bytes) {
@@ -197,6 +232,9 @@ async function main() {
     const work = fs.mkdtempSync(path.join(os.tmpdir(), "tonspindel-web-"));
     const downloads = path.join(work, "downloads");
     fs.mkdirSync(downloads);
+    const selectorRun = runOnDesktop(work, "file_selector", [english, address220, firstFile]);
+    const sessionRun = runOnDesktop(work, "session", session);
+    const setupRun = runOnDesktop(work, "setup", [...session, setupButton]);
     const server = await serve(webDir);
     const args = ["--headless=new", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
                   "--disable-sync", "--no-first-run",
@@ -245,21 +283,14 @@ async function main() {
         await clickAndSettle(page, english);
         await press(page, address220);
         await pointerOffCanvas(page);
-        let startDiff = {count: -1, first: []};
-        try {
-            await waitFor("the start dialog's golden pixels", async () => {
-                startDiff = await page.evaluate((png) => window.differingPixels(png), base64Of(golden("dialog_start_english")));
-                return startDiff.count === 0;
-            });
-        } catch {
-            // reported below
-        }
-        check("the start dialog equals its golden screenshot", startDiff.count === 0,
-              startDiff.count + " pixels differ, first " + startDiff.first.join(" "));
+        await checkFrame(page, "the start dialog equals its golden screenshot", golden("dialog_start_english"));
         await release(page, address220);
         await settled(page);
 
+        // The selector over drive B, the first file chosen.
         await clickAndSettle(page, firstFile);
+        await pointerOffCanvas(page);
+        await checkFrame(page, "the file selector equals the desktop frame", path.join(selectorRun, "main_screen.png"));
         await clickAndSettle(page, loadButton);
         const loaded = await fsBytes(page, home + "/daten.tmp");
         check("the file chosen in the selector is loaded", loaded !== null && loaded.length > 26);
@@ -275,20 +306,14 @@ async function main() {
         await pointerOffCanvas(page);
         await settled(page);
 
-        const desktopOut = path.join(work, "desktop");
-        const clicks = session.map((click) => click.button + ":" + click.x + "," + click.y);
-        execFileSync(desktopRun, [voiceFixture, desktopOut, ...clicks], {stdio: "inherit"});
-        const desktopWorkArea = fs.readFileSync(path.join(desktopOut, "work_area.voc"));
+        const desktopWorkArea = fs.readFileSync(path.join(sessionRun, "work_area.voc"));
         check("the echoed work area equals the desktop run's, byte for byte", workArea.equals(desktopWorkArea),
               workArea.length + " bytes against " + desktopWorkArea.length);
         check("the echo changed the work area", !workArea.equals(Buffer.from(loaded ?? [])));
-        const desktopSaved = fs.readFileSync(path.join(desktopOut, "saved.voc"));
+        const desktopSaved = fs.readFileSync(path.join(sessionRun, "saved.voc"));
         check("File Save's download equals the desktop's saved file", fs.readFileSync(downloaded).equals(desktopSaved));
 
-        const screenDiff = await page.evaluate((png) => window.differingPixels(png),
-                                               base64Of(path.join(desktopOut, "main_screen.png")));
-        check("the main screen equals the desktop frame", screenDiff.count === 0,
-              screenDiff.count + " pixels differ, first " + screenDiff.first.join(" "));
+        await checkFrame(page, "the main screen equals the desktop frame", path.join(sessionRun, "main_screen.png"));
 
         // What the tab shows: every screen pixel as a crisp 2x2 block.
         const box = await page.evaluate(() => {
@@ -312,6 +337,15 @@ async function main() {
         check("the tab shows the frame at twice its size with crisp pixels",
               box.width === 1280 && box.height === 960 && blocky.length === 1280 * 960 * 4 && blocky.wrong === 0,
               JSON.stringify({box, ...blocky}));
+
+        // The setup dialog over the main screen: its own pixels as golden,
+        // the whole frame as the desktop's; Cancel leaves the settings.
+        await clickAndSettle(page, setupButton);
+        await pointerOffCanvas(page);
+        await checkFrame(page, "the setup dialog equals its golden screenshot", golden("dialog_setup_english"), setupDialogBox);
+        await checkFrame(page, "the setup dialog over the main screen equals the desktop frame",
+                         path.join(setupRun, "main_screen.png"));
+        await clickAndSettle(page, setupCancel);
 
         // Play, whole file: every sample reaches Web Audio once, at the
         // true rate of the file's time constant.
