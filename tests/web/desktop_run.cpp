@@ -1,7 +1,8 @@
 // The desktop build's in-process run of a list of clicks, for the browser
 // tests: the editor is started in an empty directory holding one voice
-// file, the clicks are played as scripted pointer polls, and what the run
-// leaves is written to an output directory:
+// file, which is drive B (A is the root, there are no others, as in the
+// browser), the clicks are played as scripted pointer polls, and what the
+// run leaves is written to an output directory:
 //   work_area.voc   the work area as it stood when File Save wrote its file
 //   saved.voc       the file File Save (or Save Buffer) wrote
 //   main_screen.png the screen when the clicks had run out
@@ -65,7 +66,6 @@ int main(int argc, char** argv) {
     fs::create_directories(run_dir);
     fs::copy_file(voice, run_dir / voice.filename());
     fs::current_path(run_dir);
-    // The browser's drives: A the root, B the directory the editor starts in.
     set_drive_roots_for_tests({"/", run_dir.string()});
 
     // No window and a silent sound device: the run is the editor's own code
