@@ -22,7 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
 #include "ui/wave_view.h"

@@ -8,7 +8,7 @@
 
 #include "bench_work_area.h"
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "edit/buffer_ops.h"
 #include "edit/reverse_delete.h"
 #include "edit/speed_ops.h"

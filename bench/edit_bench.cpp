@@ -3,7 +3,7 @@
 
 #include "bench_work_area.h"
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "edit/delay_effects.h"
 #include "edit/level_ops.h"
 

@@ -19,7 +19,7 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "app/main_loop.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "bench_work_area.h"
 #include "platform/heap.h"
 #include "sound/loading.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "bench_work_area.h"
 #include "platform/graphics.h"
 #include "sound/scratch_store.h"

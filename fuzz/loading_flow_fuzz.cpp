@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "fuzz_support.h"
 #include "platform/disk.h"
 #include "sound/loading.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "fuzz_support.h"
 #include "platform/disk.h"
 #include "sound/loading.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "app/main_loop.h"
 #include "platform/cp437.h"
 #include "platform/pointer.h"

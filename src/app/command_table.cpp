@@ -1,7 +1,7 @@
 #include "app/command_table.h"
 
 #include "app/commands.h"
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "app/loop_state.h"
 #include "app/marks.h"
 #include "app/readout_controls.h"
@@ -23,8 +23,6 @@ constexpr uint16_t hall_delay = 1800;
 constexpr uint16_t echo_delay = 3200;
 constexpr uint16_t room_delay = 900;
 constexpr int32_t lowest_packed_rate_hz = 6000;
-constexpr uint8_t packing_impossible = 6;
-constexpr uint8_t missing_buffer = 1;
 
 // Left of their format squares.
 constexpr ScreenRect load_button_face{480, 420, 585, 450};
@@ -42,12 +40,12 @@ bool room_part() { return editor.room_whole == 0 && marked(); }
 
 bool mix_buffer_exists() {
     if (buffer_exists(editor.mix_buffer)) return true;
-    editor.message_code = missing_buffer;
+    editor.message_code = message_missing_buffer;
     return false;
 }
 bool packing_possible() {
     if (editor.sample_rate >= lowest_packed_rate_hz) return true;
-    editor.message_code = packing_impossible;
+    editor.message_code = message_packing_impossible;
     return false;
 }
 
@@ -72,7 +70,7 @@ const CommandRow command_table[command_row_count] = {
     {save_buffer_box, false, nullptr, nullptr, nullptr, 0, save_buffer_file},
     {show_full_box, false, nullptr, nullptr, nullptr, 0, show_whole_sample},
     {record_box, false, nullptr, nullptr, nullptr, 0, record_into_buffer},
-    {reverse_box, false, marked, nullptr, reverse_bound, 114, reverse_samples},
+    {reverse_box, false, marked, nullptr, reverse_bound, progress_reverse, reverse_samples},
     {delete_box, false, marked, nullptr, nullptr, 0, delete_part},
     {volume_up_box, false, marked, nullptr, nullptr, 0, volume_up},
     {volume_down_box, false, marked, nullptr, nullptr, 0, volume_down},
@@ -85,19 +83,19 @@ const CommandRow command_table[command_row_count] = {
     {soundless_box, false, marked, nullptr, nullptr, 0, silence_part},
     {paste_box, false, nullptr, nullptr, nullptr, 0, overwrite_from_buffer},
     {read_in_box, false, marked, nullptr, nullptr, 0, store_part_in_buffer},
-    {hall_box, false, hall_whole, nullptr, hall_bound, 103, [] { delay_effect_whole(hall_delay); }},
-    {echo_box, false, echo_whole, nullptr, echo_bound, 104, [] { delay_effect_whole(echo_delay); }},
-    {room_box, false, room_whole, nullptr, room_bound, 105, [] { delay_effect_whole(room_delay); }},
-    {hall_box, false, hall_part, nullptr, hall_bound, 103, [] { delay_effect_part(hall_delay); }},
-    {echo_box, false, echo_part, nullptr, echo_bound, 104, [] { delay_effect_part(echo_delay); }},
-    {room_box, false, room_part, nullptr, room_bound, 105, [] { delay_effect_part(room_delay); }},
-    {fade_in_box, false, marked, nullptr, nullptr, 110, fade_in},
-    {fade_out_box, false, marked, nullptr, nullptr, 111, fade_out},
-    {mix_box, false, nullptr, mix_buffer_exists, mix_bound, 119, mix_from_buffer},
-    {pack_box, false, marked, packing_possible, whole_size_bound, 116, pack_work_area},
-    {speed_up_box, false, marked, nullptr, whole_size_bound, 113,
+    {hall_box, false, hall_whole, nullptr, hall_bound, progress_hall, [] { delay_effect_whole(hall_delay); }},
+    {echo_box, false, echo_whole, nullptr, echo_bound, progress_echo, [] { delay_effect_whole(echo_delay); }},
+    {room_box, false, room_whole, nullptr, room_bound, progress_room, [] { delay_effect_whole(room_delay); }},
+    {hall_box, false, hall_part, nullptr, hall_bound, progress_hall, [] { delay_effect_part(hall_delay); }},
+    {echo_box, false, echo_part, nullptr, echo_bound, progress_echo, [] { delay_effect_part(echo_delay); }},
+    {room_box, false, room_part, nullptr, room_bound, progress_room, [] { delay_effect_part(room_delay); }},
+    {fade_in_box, false, marked, nullptr, nullptr, progress_fade_in, fade_in},
+    {fade_out_box, false, marked, nullptr, nullptr, progress_fade_out, fade_out},
+    {mix_box, false, nullptr, mix_buffer_exists, mix_bound, progress_mix, mix_from_buffer},
+    {pack_box, false, marked, packing_possible, whole_size_bound, progress_pack, pack_work_area},
+    {speed_up_box, false, marked, nullptr, whole_size_bound, progress_speed_up,
      [] { speed_up_part(static_cast<int16_t>(editor.speed_up_interval)); }},
-    {speed_down_box, false, marked, nullptr, twice_size_bound, 112,
+    {speed_down_box, false, marked, nullptr, twice_size_bound, progress_speed_down,
      [] { speed_down_part(static_cast<int16_t>(editor.speed_down_interval)); }},
     {save_button_face, false, marked, nullptr, nullptr, 0, save_work_area_file},
     {exit_box, true, nullptr, nullptr, nullptr, 0, request_exit, true},
@@ -114,12 +112,12 @@ void command_region(const CommandRow& row, const PointerPoll& poll) {
     const bool may_run = (row.precheck == nullptr || row.precheck()) &&
                          (row.free_bound == nullptr || enough_free_space(row.free_bound()));
     if (may_run) {
-        if (row.progress_code != 0) {
+        if (row.progress_code != message_none) {
             editor.message_code = row.progress_code;
             show_progress();
         }
         row.action();
-        if (row.progress_code != 0) clear_progress();
+        if (row.progress_code != message_none) clear_progress();
     }
     if (!row.stays_pressed) release(row.box);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/hit_area.h"
+#include "core/message_codes.h"
 #include "platform/pointer.h"
 
 struct CommandRow {
@@ -13,7 +14,7 @@ struct CommandRow {
     bool (*guard)() = nullptr;             // nothing at all happens unless it holds
     bool (*precheck)() = nullptr;          // after the press; sets message_code when it fails
     uint64_t (*free_bound)() = nullptr;    // free_disk_space must exceed it
-    uint8_t progress_code = 0;             // shown around the action, 0 none
+    uint8_t progress_code = message_none;  // shown around the action
     void (*action)() = nullptr;
     bool stays_pressed = false;            // EXIT: not released
 };

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "app/toggles.h"
 #include "edit/edit_frame.h"
 #include "platform/disk.h"
@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr uint8_t missing_buffer = 1;
-constexpr uint8_t progress_inserting = 117;
-constexpr uint8_t progress_preparing_play = 121;
 constexpr uint32_t play_file_margin = 50;
 constexpr uint32_t insert_margin = 50;
 constexpr std::size_t copy_block_bytes = 40010;
@@ -74,13 +71,13 @@ void show_load_format(uint8_t format) {
 void insert_from_buffer() {
     HeapBlock block = take_block(copy_block_bytes);
     if (!buffer_exists(editor.insert_buffer)) {
-        editor.message_code = missing_buffer;
+        editor.message_code = message_missing_buffer;
         return;
     }
     const uint64_t inserted = buffer_length(editor.insert_buffer);
     if (!enough_free_space(inserted + editor.sample_count + insert_margin)) return;
     if (!growth_allowed(inserted + editor.sample_count)) return;
-    editor.message_code = progress_inserting;
+    editor.message_code = progress_insert;
     show_progress();
 
     // File offset of the sample under mark 1: the samples before it and the
@@ -148,7 +145,7 @@ void play_buffer_command() {
     std::snprintf(name, sizeof name, "Puffer.%03d", static_cast<int>(editor.play_buffer));
     editor.file_name = name;
     if (!buffer_exists(editor.play_buffer)) {
-        editor.message_code = missing_buffer;
+        editor.message_code = message_missing_buffer;
     } else if (enough_free_space(buffer_length(editor.play_buffer) + play_file_margin)) {
         editor.message_code = progress_preparing_play;
         show_progress();

@@ -6,7 +6,7 @@
 #include "app/buffer_selectors.h"
 #include "app/command_table.h"
 #include "app/commands.h"
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "app/held_squares.h"
 #include "app/loop_state.h"
 #include "app/marks.h"
@@ -43,7 +43,7 @@ PointerPoll poll_until_pressed() {
         }
         if (dropped) {
             load_dropped_file(*dropped);
-            if (editor.message_code != 0) show_message_box();
+            if (editor.message_code != message_none) show_message_box();
         }
         if (poll.buttons != 0) return poll;
     }
@@ -81,7 +81,7 @@ void main_loop_pass() {
     if (poll.y > button_field_top) buttons = wait_in_button_field();
     loop_state.repeatable = 0;
     if (buttons == 0) release_held_square();
-    if (editor.message_code != 0) show_message_box();
+    if (editor.message_code != message_none) show_message_box();
 }
 
 void square_regions(const PointerPoll& poll) {

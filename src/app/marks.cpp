@@ -1,6 +1,6 @@
 #include "app/marks.h"
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "app/held_squares.h"
 #include "app/hit_area.h"
 #include "app/loop_state.h"

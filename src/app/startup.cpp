@@ -8,7 +8,7 @@
 
 #include "app/arguments.h"
 #include "app/commands.h"
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "app/main_loop.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/pointer.h"
 #include "ui/main_screen_layout.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "edit/edit_frame.h"
 #include "edit/sample_rules.h"
 #include "platform/heap.h"
@@ -18,9 +18,6 @@ constexpr uint32_t mix_samples_per_block = 20000;
 constexpr uint32_t mix_block_bytes = mix_samples_per_block + 10;
 constexpr uint64_t buffer_space_margin = 50;
 
-constexpr int store_progress = 100;
-constexpr int overwrite_progress = 101;
-constexpr int append_progress = 118;
 
 // Length of an existing buffer's file in bytes, which is its sample count.
 uint64_t buffer_length(int number) {
@@ -31,9 +28,9 @@ uint64_t buffer_length(int number) {
 // and there is room for it beside the work area. Each failure leaves its
 // message code.
 bool buffer_ready(int number, uint64_t& length) {
-    editor.message_code = 0;
+    editor.message_code = message_none;
     if (!buffer_exists(number)) {
-        editor.message_code = 1;
+        editor.message_code = message_missing_buffer;
         return false;
     }
     length = buffer_length(number);
@@ -46,7 +43,7 @@ void store_part_in_buffer() {
     const SampleRange part = marked_part();
     if (!enough_free_space(uint64_t{part.length()} + buffer_space_margin)) return;
     HeapBlock block = take_block(copy_block_bytes);
-    editor.message_code = store_progress;
+    editor.message_code = progress_read_in;
     show_progress();
     std::FILE* source = nullptr;
     std::FILE* target = nullptr;
@@ -73,7 +70,7 @@ void overwrite_from_buffer() {
     const uint64_t covered_end = uint64_t{m1} + length;
     if (!growth_allowed(covered_end > editor.sample_count ? covered_end : editor.sample_count)) return;
 
-    editor.message_code = overwrite_progress;
+    editor.message_code = progress_paste;
     show_progress();
     std::FILE* work = nullptr;
     std::FILE* buffer = nullptr;
@@ -106,7 +103,7 @@ void append_from_buffer() {
     uint64_t length = 0;
     if (!buffer_ready(editor.append_buffer, length)) return;
     if (!growth_allowed(editor.sample_count + length)) return;
-    editor.message_code = append_progress;
+    editor.message_code = progress_merge;
     show_progress();
     std::FILE* buffer = nullptr;
     std::FILE* work = nullptr;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "edit/edit_frame.h"
 #include "edit/sample_rules.h"
 #include "platform/heap.h"

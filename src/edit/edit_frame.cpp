@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "edit/sample_rules.h"
 #include "platform/disk.h"
 #include "sound/scratch_store.h"

@@ -28,12 +28,12 @@ void in_place_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t blo
                    const BlockChange& change);
 
 // Append k samples of silence and a new terminator, then seal. False, with
-// message_code 2 and the work area as it was, when the disk filled.
+// message_disk_full and the work area as it was, when the disk filled.
 bool pad_with_silence(uint32_t k);
 
 // The end of a rebuild pass that wrote the new work area through new_file
 // under this name: the file is finished, and when it is complete it takes the
 // place of "daten.tmp" by one rename over it and is sealed. When a write to it
-// failed it is deleted and "daten.tmp" stays as it was: false, message_code 2
+// failed it is deleted and "daten.tmp" stays as it was: false, message_disk_full
 // (8 when the rename could not be done).
 bool replace_work_area(std::FILE* new_file, const char* name);

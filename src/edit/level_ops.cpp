@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "edit/edit_frame.h"
 #include "edit/sample_rules.h"
 #include "platform/heap.h"
@@ -19,10 +19,6 @@ constexpr std::size_t fade_block_bytes = 41010;
 // A whole-sample fade covers this many samples at the start or the end.
 constexpr uint32_t fade_span = 5000;
 
-constexpr uint8_t progress_silence = 106;
-constexpr uint8_t progress_volume_up = 108;
-constexpr uint8_t progress_volume_down = 109;
-constexpr uint8_t progress_noise_filter = 115;
 
 // The change of every byte value, so that a pass is one look-up a sample.
 using SampleTable = std::array<uint8_t, 256>;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "edit/edit_frame.h"
 #include "platform/heap.h"
 #include "sound/scratch_store.h"
@@ -16,7 +16,6 @@ namespace {
 
 constexpr uint32_t reverse_samples_per_block = 40000;
 constexpr uint32_t block_bytes = stream_block + 10;
-constexpr int delete_progress = 107;
 
 // Every byte to its mirrored position. Eight bytes from each end change
 // places at a time, each group turned round by a byte swap; the middle that
@@ -114,7 +113,7 @@ void delete_part() {
     if (!enough_free_space(uint64_t{editor.sample_count} + 40)) return;
     const SampleRange part = marked_part();
     HeapBlock block = take_block(block_bytes);
-    editor.message_code = delete_progress;
+    editor.message_code = progress_delete;
     show_progress();
     std::FILE* source = nullptr;
     std::FILE* target = nullptr;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "edit/edit_frame.h"
 #include "platform/heap.h"
 #include "sound/loading.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-// False, with message_code 2 and the work area as it was, when the disk had
+// False, with message_disk_full and the work area as it was, when the disk had
 // no room for the new work area.
 bool speed_up_part(int16_t interval);
 void speed_down_part(int16_t interval);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/disk.h"
 #include "platform/heap.h"
 #include "platform/pointer.h"
@@ -15,7 +15,6 @@
 namespace {
 
 constexpr uint8_t sound_data_type = 1;
-constexpr uint8_t loading_progress = 122;
 
 // The most a load writes: the header copy and the largest work area. A
 // longer file is measured against this, so that a file longer than the
@@ -51,10 +50,10 @@ bool run_voice_loading_flow() {
         editor.message_code = message_unreadable;
         return false;
     case VoiceCheckResult::not_voice_file:
-        editor.message_code = 4;
+        editor.message_code = message_not_voice_file;
         return false;
     case VoiceCheckResult::packed:
-        editor.message_code = 3;
+        editor.message_code = message_packed_file;
         return false;
     case VoiceCheckResult::ok:
         break;
@@ -68,7 +67,7 @@ bool run_voice_loading_flow() {
 bool run_loading_flow() {
     // A long walk or copy shows that it runs, and the window goes on
     // answering meanwhile.
-    editor.message_code = loading_progress;
+    editor.message_code = progress_loading;
     show_progress();
     const bool loaded = editor.load_format == 1 ? run_sam_loading_flow() : run_voice_loading_flow();
     clear_progress();

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 // The loading flow on editor.file_path, under progress text 122: measure,
-// free-space test, check, growth limit, load. Sets message_code 9 (the file
+// free-space test, check, growth limit, load. Sets message_unreadable (the file
 // cannot be read), 2, 4, 3 or 5 on a refusal and returns false; true when
 // the file has become the work area. The free-space test sees the length at
 // most as long as the largest work area, so that a longer file meets the
@@ -20,14 +20,14 @@ uint8_t current_time_constant();
 // Packing and a ".sam" load give a rate of their own.
 void forget_file_time_constant();
 // A load whose source failed to read: the new header and work area are
-// closed and removed, "kopf.tmp" and "daten.tmp" stay, message_code 9.
+// closed and removed, "kopf.tmp" and "daten.tmp" stay, message_unreadable.
 void discard_loaded_files(std::FILE* header, std::FILE* work_area);
 // Turn the file at editor.file_path into "kopf.tmp" and "daten.tmp". Both
 // are written beside the old ones and take their places only when complete:
 // when the disk fills, the old work area, header and rate stay, and the
-// result is false with message_code 2.
+// result is false with message_disk_full.
 bool load_voice_file();
 // Write "14041212.tmp": samples [start, end) of the work area (buffer 0) or
 // the whole of buffer buffer_number (start 0, end replaced by its length).
-// False, with message_code 2 and no play file, when the disk filled.
+// False, with message_disk_full and no play file, when the disk filled.
 bool build_play_file(uint32_t start, uint32_t end, int buffer_number);

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/graphics.h"

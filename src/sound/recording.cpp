@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/cp437.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
@@ -88,7 +88,7 @@ bool record_to_file(const char* name) {
             recorded = driver_error() == 0;
             if (!recorded) {
                 console_message("FEHLER BEI DER AUFNAHME !\n");
-                editor.message_code = 2;
+                editor.message_code = message_disk_full;
             }
         }
         std::fclose(file);

@@ -5,5 +5,5 @@
 void record_into_buffer();
 // Create the file and let the driver record into it until the recording ends.
 // True when it recorded and every write of the file succeeded; a write that
-// failed is reported on the console and with message_code 2.
+// failed is reported on the console and with message_disk_full.
 bool record_to_file(const char* name);

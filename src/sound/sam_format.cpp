@@ -1,6 +1,6 @@
 #include "sound/sam_format.h"
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/disk.h"
 #include "platform/heap.h"
 #include "sound/loading.h"

@@ -22,5 +22,6 @@ void write_sam_samples(std::FILE* source, std::FILE* target, uint64_t count, uin
 // the editor's own voice header in both, one sound block at the time
 // constant of sample_rate, the samples and the terminator. As a voice file's
 // load, it keeps the old work area, header and rate and returns false with
-// message_code 2 when the disk fills, 9 when the file cannot be read.
+// message_disk_full when the disk fills, message_unreadable when the file cannot
+// be read.
 bool load_sam_file();

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/disk.h"
 #include "platform/heap.h"
 #include "platform/saved_files.h"
@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr uint8_t missing_buffer = 1;
-constexpr uint8_t buffer_progress = 102;
-constexpr uint8_t file_progress = 120;
 constexpr uint64_t save_margin = 50;
 constexpr const char* voice_ending = ".voc";
 // The longest path the system resolves (PATH_MAX) and the journal's newline.
@@ -197,7 +194,7 @@ void save_work_area_file() {
         return;
     }
     if (!room_for(target.directory, size)) return;
-    editor.message_code = file_progress;
+    editor.message_code = progress_save_file;
     show_progress();
     const bool saved = replace_file(target, size, as_sam ? FileWriter(write_work_area_sam)
                                                          : FileWriter(write_work_area_voice));
@@ -208,7 +205,7 @@ void save_work_area_file() {
 void save_buffer_file() {
     const int number = editor.save_buffer;
     if (!buffer_exists(number)) {
-        editor.message_code = missing_buffer;
+        editor.message_code = message_missing_buffer;
         return;
     }
     const std::string buffer_name = buffer_file_name(number);
@@ -221,7 +218,7 @@ void save_buffer_file() {
         return;
     }
     if (!room_for(target.directory, size)) return;
-    editor.message_code = buffer_progress;
+    editor.message_code = progress_save_buffer;
     show_progress();
     const bool saved = replace_file(target, size, [&](std::FILE* file, uint8_t* block) {
         std::FILE* buffer = open_scratch_file(buffer_name, "rb");

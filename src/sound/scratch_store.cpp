@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/disk.h"
 #include "ui/message_box.h"
 
@@ -130,19 +130,19 @@ bool buffer_exists(int number) {
 bool enough_free_space(uint64_t bound) {
     // The free space is at most 4294967295, so a larger bound never passes.
     if (bound < uint64_t{free_disk_space()}) return true;
-    editor.message_code = 2;
+    editor.message_code = message_disk_full;
     return false;
 }
 
 bool enough_free_space_at(const std::string& directory, uint64_t bound) {
     if (bound < uint64_t{free_disk_space_of(directory)}) return true;
-    editor.message_code = 2;
+    editor.message_code = message_disk_full;
     return false;
 }
 
 bool growth_allowed(uint64_t new_sample_count) {
     if (new_sample_count <= max_work_area_samples) return true;
-    editor.message_code = 5;
+    editor.message_code = message_too_long;
     return false;
 }
 
@@ -165,7 +165,7 @@ bool finish_written_file(std::FILE* file) {
         written = std::fflush(file) == 0 && std::ferror(file) == 0;
         written = std::fclose(file) == 0 && written;
     }
-    if (!written) editor.message_code = 2;
+    if (!written) editor.message_code = message_disk_full;
     return written;
 }
 

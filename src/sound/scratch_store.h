@@ -58,7 +58,7 @@ ScratchDirectory take_scratch_directory();
 void release_scratch_directory();
 
 // The one open of a scratch file, in a stdio mode. A file that cannot be
-// opened, or is no regular file, gives nullptr and message_code 8.
+// opened, or is no regular file, gives nullptr and message_work_files.
 std::FILE* open_scratch_file(const std::string& name, const char* mode);
 // The file opened for reading when there is one, without a message.
 std::FILE* find_scratch_file(const std::string& name);
@@ -69,13 +69,13 @@ struct ScratchOpening {
 };
 // Opens the files in the order given until one fails; then those opened are
 // closed (the ones opened to be written deleted), every *file is nullptr and
-// the answer is false, message_code 8. Files to be written come last.
+// the answer is false, message_work_files. Files to be written come last.
 bool open_scratch_files(std::initializer_list<ScratchOpening> openings);
 // Closes each file that is open.
 void close_scratch_files(std::initializer_list<std::FILE*> files);
 // Deleting a missing scratch file is no error.
 void delete_scratch_file(const std::string& name);
-// One step; false with message_code 8 when it cannot be done.
+// One step; false with message_work_files when it cannot be done.
 bool rename_scratch_file(const std::string& source, const std::string& target);
 // Length of a scratch file, -1 when there is none.
 int64_t scratch_file_length(const std::string& name);
@@ -88,12 +88,12 @@ std::string buffer_file_name(int number);
 bool buffer_exists(int number);
 
 // The free-space rule: true when free_disk_space() is strictly greater than
-// the bytes to be written plus the margin; otherwise message_code 2.
+// the bytes to be written plus the margin; otherwise message_disk_full.
 bool enough_free_space(uint64_t bound);
 // The same rule asked of the file system that holds another directory.
 bool enough_free_space_at(const std::string& directory, uint64_t bound);
 // The growth limit: true when new_sample_count fits a work area; otherwise
-// message_code 5.
+// message_too_long.
 bool growth_allowed(uint64_t new_sample_count);
 
 // After a file that is or becomes the work area reached its final size S:
@@ -101,19 +101,19 @@ bool growth_allowed(uint64_t new_sample_count);
 void seal_work_area(const char* name);
 
 // The end of every scratch file the program writes: flush and close it.
-// False, with message_code 2, when any write to it failed (the disk filled):
+// False, with message_disk_full, when any write to it failed (the disk filled):
 // the stream's error flag is sticky, so this one look at the end of a pass
 // sees every write that failed during it. A file that never opened fails.
 bool finish_written_file(std::FILE* file);
 // The end of a pass that grew "daten.tmp" in place from old_size bytes. When
 // a write failed, the file is cut back to old_size and its last byte is the
 // terminator again: the work area is as it was before the pass, its length
-// field and sample_count untouched. False, with message_code 2, then.
+// field and sample_count untouched. False, with message_disk_full, then.
 bool finish_grown_work_area(std::FILE* file, uint64_t old_size);
 // The end of a load: the new header ("fpok.tmp") and the new work area
 // ("netad.tmp") are finished; when both are complete the work area is sealed
 // and both are renamed into place. Otherwise both are deleted, "kopf.tmp" and
-// "daten.tmp" stay as they were, and the result is false with message_code 2.
+// "daten.tmp" stay as they were, and the result is false with message_disk_full.
 bool install_loaded_files(std::FILE* header, std::FILE* work_area);
 
 // Copy count bytes from the source's position to the target's, through block

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "app/startup.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
@@ -15,7 +15,7 @@
 #include "platform/pointer.h"
 #include "platform/window.h"
 #include "ui/file_names.h"
-#include "ui/screen_rect.h"
+#include "core/screen_rect.h"
 #include "ui/widgets.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // Rectangles are inclusive corners; a bottom edge of 480 lies one row below
 // the screen, so such boxes show no bottom outline.
 
-#include "ui/screen_rect.h"
+#include "core/screen_rect.h"
 
 // Areas above the button field.
 inline constexpr ScreenRect wave_view_area{0, 0, 639, 255};

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/cp437.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
@@ -24,12 +24,12 @@ struct MessageText {
 
 // The x of each text is where it has always stood, not always exactly centred.
 constexpr MessageText message_texts[] = {
-    {1, "Buffer not available !", 232, "Puffer nicht vorhanden !", 224},
-    {2, "Not enough Memory on HD !", 216, "Plattenspeicher zu klein !", 216},
-    {3, "Do not load packed Files !", 216, "Keine gepackten Files laden!", 208},
-    {4, "File is not org. Voc File !", 208, "Achtung kein org. Voc File !", 208},
+    {message_missing_buffer, "Buffer not available !", 232, "Puffer nicht vorhanden !", 224},
+    {message_disk_full, "Not enough Memory on HD !", 216, "Plattenspeicher zu klein !", 216},
+    {message_packed_file, "Do not load packed Files !", 216, "Keine gepackten Files laden!", 208},
+    {message_not_voice_file, "File is not org. Voc File !", 208, "Achtung kein org. Voc File !", 208},
     {message_too_long, "Sample would be too long !", 216, "Sample würde zu lang !", 232},
-    {6, "Packen not more possible !", 216, "Packen nicht mehr möglich !", 216},
+    {message_packing_impossible, "Packen not more possible !", 216, "Packen nicht mehr möglich !", 216},
     {message_save_failed, "File could not be saved !", 220, "File nicht gespeichert !", 224},
     {message_work_files, "Cannot write the work files !", 204, "Arbeitsdateien unschreibbar !", 204},
     {message_unreadable, "File could not be read !", 224, "File nicht lesbar !", 244},
@@ -55,29 +55,29 @@ struct ProgressText {
 };
 
 constexpr ProgressText progress_texts[] = {
-    {100, "Daten werden in Puffer %03d eingelesen.", Placeholder::read_buffer},
-    {101, "Daten werden mit Puffer %03d überschrieben.", Placeholder::overwrite_buffer},
-    {102, "Speichere Puffer mit Namen: PUFF_%03d.VOC", Placeholder::save_buffer},
-    {103, "Bitte warten... ( Make Hall )", Placeholder::none},
-    {104, "Bitte warten... ( Make Echo )", Placeholder::none},
-    {105, "Bitte warten... ( Make Raumklang )", Placeholder::none},
-    {106, "Ausschnitt wird geglättet.", Placeholder::none},
-    {107, "Ausschnitt wird entfernt.", Placeholder::none},
-    {108, "Daten werden lauter gemacht.", Placeholder::none},
-    {109, "Daten werden leiser gemacht.", Placeholder::none},
-    {110, "Daten werden eingeblendet.", Placeholder::none},
-    {111, "Daten werden ausgeblendet.", Placeholder::none},
-    {112, "Daten werden langsamer gemacht.", Placeholder::none},
-    {113, "Daten werden schneller gemacht.", Placeholder::none},
-    {114, "Bitte warten... drehe Daten ( Rückwärts )", Placeholder::none},
-    {115, "Daten werden gefiltert.", Placeholder::none},
-    {116, "Daten werden gepackt.", Placeholder::none},
-    {117, "Puffer %03d wird eingefügt.", Placeholder::insert_buffer},
-    {118, "Puffer %03d wird angefügt.", Placeholder::append_buffer},
-    {119, "Daten werden mit Puffer %03d gemixt.", Placeholder::mix_buffer},
-    {120, "File: %s wird gespeichert.", Placeholder::file_name},
-    {121, "Daten werden zum Hören vorbereitet.", Placeholder::none},
-    {122, "File: %s wird geladen.", Placeholder::file_name},
+    {progress_read_in, "Daten werden in Puffer %03d eingelesen.", Placeholder::read_buffer},
+    {progress_paste, "Daten werden mit Puffer %03d überschrieben.", Placeholder::overwrite_buffer},
+    {progress_save_buffer, "Speichere Puffer mit Namen: PUFF_%03d.VOC", Placeholder::save_buffer},
+    {progress_hall, "Bitte warten... ( Make Hall )", Placeholder::none},
+    {progress_echo, "Bitte warten... ( Make Echo )", Placeholder::none},
+    {progress_room, "Bitte warten... ( Make Raumklang )", Placeholder::none},
+    {progress_silence, "Ausschnitt wird geglättet.", Placeholder::none},
+    {progress_delete, "Ausschnitt wird entfernt.", Placeholder::none},
+    {progress_volume_up, "Daten werden lauter gemacht.", Placeholder::none},
+    {progress_volume_down, "Daten werden leiser gemacht.", Placeholder::none},
+    {progress_fade_in, "Daten werden eingeblendet.", Placeholder::none},
+    {progress_fade_out, "Daten werden ausgeblendet.", Placeholder::none},
+    {progress_speed_down, "Daten werden langsamer gemacht.", Placeholder::none},
+    {progress_speed_up, "Daten werden schneller gemacht.", Placeholder::none},
+    {progress_reverse, "Bitte warten... drehe Daten ( Rückwärts )", Placeholder::none},
+    {progress_noise_filter, "Daten werden gefiltert.", Placeholder::none},
+    {progress_pack, "Daten werden gepackt.", Placeholder::none},
+    {progress_insert, "Puffer %03d wird eingefügt.", Placeholder::insert_buffer},
+    {progress_merge, "Puffer %03d wird angefügt.", Placeholder::append_buffer},
+    {progress_mix, "Daten werden mit Puffer %03d gemixt.", Placeholder::mix_buffer},
+    {progress_save_file, "File: %s wird gespeichert.", Placeholder::file_name},
+    {progress_preparing_play, "Daten werden zum Hören vorbereitet.", Placeholder::none},
+    {progress_loading, "File: %s wird geladen.", Placeholder::file_name},
 };
 
 int placeholder_number(Placeholder placeholder) {
@@ -190,7 +190,7 @@ void show_message_box() {
 
     hide_pointer();
     restore_rect(message_frame.x1, message_frame.y1, under);
-    editor.message_code = 0;
+    editor.message_code = message_none;
     show_pointer();
 }
 
@@ -202,7 +202,7 @@ void show_progress() {
     set_text_justify(Justify::centre);
     draw_shadow_text(320, 272, progress_text(editor.message_code), 8, 15);
     set_text_justify(Justify::left);
-    editor.message_code = 0;
+    editor.message_code = message_none;
     present_frame_now();
 }
 

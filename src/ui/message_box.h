@@ -1,17 +1,10 @@
 #pragma once
-// Message boxes (codes 1 to 9) and progress texts (codes 100 to 122), both
-// driven by editor.message_code and both setting it back to 0.
+// Message boxes and progress texts, both driven by editor.message_code and
+// both setting it back to message_none.
 
 #include <string>
 
-// Code 5: the work area would grow past what a voice file block can hold.
-inline constexpr int message_too_long = 5;
-// Code 7: a file could not be written completely; the old file is kept.
-inline constexpr int message_save_failed = 7;
-// Code 8: a scratch file could not be opened; nothing was changed.
-inline constexpr int message_work_files = 8;
-// Code 9: the chosen file could not be read; nothing was loaded.
-inline constexpr int message_unreadable = 9;
+#include "core/message_codes.h"
 
 void show_message_box();
 // Leaves the pointer hidden until clear_progress.

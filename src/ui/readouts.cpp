@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "ui/file_names.h"

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/cp437.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
-#include "ui/screen_rect.h"
+#include "core/screen_rect.h"
 #include "ui/widgets.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "sound/scratch_store.h"

@@ -1,6 +1,6 @@
 #include "ui/widgets.h"
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "ui/screen_rect.h"
+#include "core/screen_rect.h"
 
 // Leaves drawing colour 15 and fill colour 7 set.
 void draw_raised_box(int x1, int y1, int x2, int y2);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "platform/audio_device.h"

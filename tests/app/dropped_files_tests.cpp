@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "app/main_loop.h"
 #include "platform/disk.h"
 #include "platform/graphics.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "edit/buffer_ops.h"
 #include "edit/level_ops.h"
 #include "edit/reverse_delete.h"

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 
 TEST(EditorState, StartsWithTheInitialValues) {
     reset_editor_state();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "app/loop_state.h"
 #include "app/marks.h"
 #include "edit/edit_frame.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/arguments.h"
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "app/startup.h"
 #include "platform/heap.h"
 #include "platform/pointer.h"

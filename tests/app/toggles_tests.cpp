@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/buffer_selectors.h"
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "app/held_squares.h"
 #include "app/toggles.h"
 #include "edit/delay_effects.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "edit/buffer_ops.h"
 #include "edit/sample_rules.h"
 #include "platform/disk.h"

@@ -4,7 +4,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "edit/delay_effects.h"
 #include "edit/edit_frame.h"
 #include "edit/sample_rules.h"

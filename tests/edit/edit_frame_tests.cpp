@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "edit/edit_frame.h"
 #include "edit/sample_rules.h"
 #include "support/scratch_dir.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "edit/edit_frame.h"
 #include "edit/level_ops.h"
 #include "edit/sample_rules.h"

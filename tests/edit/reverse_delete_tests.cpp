@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "edit/reverse_delete.h"
 #include "platform/disk.h"
 #include "platform/heap.h"

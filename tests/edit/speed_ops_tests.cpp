@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "edit/edit_frame.h"
 #include "edit/speed_ops.h"
 #include "platform/graphics.h"

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "app/main_loop.h"
 #include "platform/disk.h"
 #include "platform/graphics.h"

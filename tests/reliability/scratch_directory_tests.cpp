@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/disk.h"
 #include "sound/scratch_store.h"
 #include "support/app_session.h"

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "sound/playback.h"

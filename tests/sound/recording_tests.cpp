@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/audio_device.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"

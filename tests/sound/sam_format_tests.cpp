@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/disk.h"
 #include "sound/loading.h"
 #include "sound/scratch_store.h"

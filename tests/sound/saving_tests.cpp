@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "edit/level_ops.h"
 #include "platform/disk.h"
 #include "sound/loading.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/disk.h"
 #include "platform/heap.h"
 #include "support/scratch_dir.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "app/loop_state.h"
 #include "app/main_loop.h"
 #include "app/startup.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/graphics.h"
 
 namespace {

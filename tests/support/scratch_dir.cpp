@@ -7,7 +7,7 @@
 #include <iterator>
 #include <unistd.h>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/disk.h"
 #include "platform/process.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "support/scratch_dir.h"
 
 std::vector<uint8_t> standard_header_bytes() {

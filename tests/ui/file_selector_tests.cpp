@@ -11,7 +11,7 @@
 
 #include <SDL.h>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"

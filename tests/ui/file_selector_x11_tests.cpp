@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/graphics.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "support/scratch_dir.h"

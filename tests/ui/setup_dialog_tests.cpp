@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "platform/process.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 #include "platform/graphics.h"
 #include "support/scratch_dir.h"
 #include "support/screen_compare.h"

@@ -1,4 +1,4 @@
-#include "app/editor_state.h"
+#include "core/editor_state.h"
 
 EditorState editor;
 

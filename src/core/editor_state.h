@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/message_codes.h"
+
 struct EditorState {
     // Language, display and devices.
     uint8_t english = 0;           // 1 English, 0 German
@@ -14,7 +16,7 @@ struct EditorState {
     uint16_t io_base = 0;          // chosen card address, 0x210 to 0x260
     uint8_t disk_error_drive = 0;  // failing drive + 1 (1 = A), 0 none
     uint8_t recording_active = 0;
-    uint8_t message_code = 0;      // 0 none, 1 to 9 a message box, 100 to 122 a progress text
+    uint8_t message_code = message_none;  // a MessageCode
 
     // Buffer numbers, 1 to 999, one per buffer button.
     int16_t read_buffer = 1;
