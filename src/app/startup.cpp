@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/disk.h"
+#include "platform/drives.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/pointer.h"
@@ -168,6 +169,7 @@ int run_program(int argc, char** argv) {
         print_text(arguments.request == ProgramRequest::help ? usage_text() : version_text());
         end_process(exit_normal);
     }
+    install_failure_handlers();
     set_quit_handler(end_program_normally);
     install_quit_signals();
     ignore_write_signals();
@@ -232,4 +234,9 @@ void fatal_memory_exit() {
 
 void on_critical_error(int, unsigned device_word) {
     if ((device_word & not_a_disk) == 0) editor.disk_error_drive = static_cast<uint8_t>((device_word & 0xFF) + 1);
+}
+
+void install_failure_handlers() {
+    set_out_of_memory_handler(fatal_memory_exit);
+    set_critical_error_handler(on_critical_error);
 }

@@ -11,6 +11,7 @@
 namespace {
 
 std::vector<std::string> test_roots;
+CriticalErrorHandler critical_error_handler = nullptr;
 std::map<std::string, std::string> remembered_directories;
 
 bool is_directory(const std::string& path) {
@@ -55,6 +56,12 @@ bool root_holds(const std::string& root, const std::string& directory) {
 }
 
 }  // namespace
+
+void set_critical_error_handler(CriticalErrorHandler handler) { critical_error_handler = handler; }
+
+void report_critical_error(int error_code, unsigned device_word) {
+    if (critical_error_handler != nullptr) critical_error_handler(error_code, device_word);
+}
 
 std::vector<std::string> drive_roots() {
     if (!test_roots.empty()) return test_roots;

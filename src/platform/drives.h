@@ -10,6 +10,14 @@
 
 inline constexpr int max_drives = 11;  // A to K
 
+// A drive that fails is reported to the critical-error handler, which
+// start-up sets, with the error code and the device word (the drive's
+// number in its low byte); the failing call simply fails.
+inline constexpr int drive_not_ready = 2;
+using CriticalErrorHandler = void (*)(int error_code, unsigned device_word);
+void set_critical_error_handler(CriticalErrorHandler handler);
+void report_critical_error(int error_code, unsigned device_word);
+
 // Root of each drive by number (0 = A); "" for a drive that is not there
 // (B without a home directory).
 std::vector<std::string> drive_roots();

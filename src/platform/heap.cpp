@@ -4,18 +4,26 @@
 #include <new>
 #include <unistd.h>
 
-#include "app/startup.h"
+#include "platform/process.h"
 
 namespace {
 int fail_countdown = 0;
 long requests_made = 0;
+OutOfMemoryHandler out_of_memory_handler = nullptr;
+
+[[noreturn]] void out_of_memory() {
+    if (out_of_memory_handler != nullptr) out_of_memory_handler();
+    end_process(1);
+}
 }  // namespace
+
+void set_out_of_memory_handler(OutOfMemoryHandler handler) { out_of_memory_handler = handler; }
 
 HeapBlock take_block(std::size_t bytes) {
     ++requests_made;
-    if (fail_countdown > 0 && --fail_countdown == 0) fatal_memory_exit();
+    if (fail_countdown > 0 && --fail_countdown == 0) out_of_memory();
     uint8_t* block = new (std::nothrow) uint8_t[bytes]();
-    if (block == nullptr) fatal_memory_exit();
+    if (block == nullptr) out_of_memory();
     return HeapBlock(block);
 }
 

@@ -221,18 +221,23 @@ int pointer_reset() {
     // scripted pointer stands in for it.
     if (window_wanted() && !video_running()) return 0;
     pointer.hide_count = 1;
+    set_pointer_sprite_visible(false);
     pointer.buttons_down = 0;
     pointer.pressed_since_poll = 0;
     pointer.left_press_count = 0;
     return 1;
 }
 
-// The window compares what it shows with the count when it presents, so a
-// hide and show between two presents cost nothing.
-void hide_pointer() { ++pointer.hide_count; }
+// The window compares what it shows with the visibility when it presents,
+// so a hide and show between two presents cost nothing.
+void hide_pointer() {
+    ++pointer.hide_count;
+    set_pointer_sprite_visible(false);
+}
 
 void show_pointer() {
     if (pointer.hide_count > 0) --pointer.hide_count;
+    set_pointer_sprite_visible(pointer.hide_count == 0);
 }
 
 bool pointer_visible() { return pointer.hide_count == 0; }

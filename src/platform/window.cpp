@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "platform/graphics.h"
-#include "platform/pointer.h"
 #include "platform/pointer_sprite.h"
 
 namespace {
@@ -41,6 +40,7 @@ struct Window {
     int sprite_x = 0;
     int sprite_y = 0;
     bool sprite_over_window = false;
+    bool sprite_visible = false;
     // The pointer sprite as the window shows it now.
     bool sprite_shown = false;
     int shown_sprite_x = 0;
@@ -197,7 +197,7 @@ SDL_Rect scale_into(SDL_Surface* surface, const ScreenBox& box) {
 // framebuffer's changed box and the pointer sprite's old and new places.
 void present(bool now) {
     if (win.window == nullptr || !win.shown || screen_blanked()) return;
-    const bool sprite_wanted = pointer_visible() && win.sprite_over_window;
+    const bool sprite_wanted = win.sprite_visible && win.sprite_over_window;
     ScreenBox box = framebuffer_dirty_box();
     const bool sprite_moved = sprite_wanted != win.sprite_shown ||
                               (sprite_wanted && (win.sprite_x != win.shown_sprite_x || win.sprite_y != win.shown_sprite_y));
@@ -265,6 +265,8 @@ void place_pointer_sprite(int x, int y, bool over_window) {
     win.sprite_y = y;
     win.sprite_over_window = over_window;
 }
+
+void set_pointer_sprite_visible(bool visible) { win.sprite_visible = visible; }
 
 void window_needs_present() { win.whole_window_due = true; }
 

@@ -28,6 +28,8 @@ bool write_framebuffer_png(const std::string& path);
 // For the pointer services: where the pointer sprite goes (logical
 // coordinates), and whether the mouse is over the window at all.
 void place_pointer_sprite(int x, int y, bool over_window);
+// Whether the pointer shows at all (it is hidden while the screen is drawn).
+void set_pointer_sprite_visible(bool visible);
 // The window was uncovered: show all of it again at the next present.
 void window_needs_present();
 void window_resized();

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/editor_state.h"
-#include "app/startup.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/disk.h"
@@ -30,7 +29,6 @@ constexpr uint32_t answer_step_ms = 10;
 // with the shadow one pixel right and down.
 constexpr ScreenRect missing_disk_area{211, 151, 426, 159};
 // Device word of a disk error: the drive number, high bit clear.
-constexpr int drive_not_ready = 2;
 
 // Names are clipped to these many glyphs: a directory name right-aligned on
 // x = 290 stays right of the drive buttons, a file name right-aligned on
@@ -178,7 +176,7 @@ void draw_file_page(const Selector& s) {
 void read_lists(Selector& s) {
     DirectoryEntries entries;
     if (!read_directory(current_drive_directory(s), entries)) {
-        on_critical_error(drive_not_ready, static_cast<unsigned>(s.current_drive));
+        report_critical_error(drive_not_ready, static_cast<unsigned>(s.current_drive));
     }
     s.files.clear();
     for (const std::string& name : entries.files) {
