@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "platform/font.h"
-#include "platform/window.h"
 
 namespace {
 
@@ -102,7 +101,7 @@ void plot_line(int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
-bool graphics_mode() {
+void reset_surface() {
     std::memset(surface.pixels, 0, sizeof surface.pixels);
     surface.palette = standard_palette;
     surface.colour = 15;
@@ -113,11 +112,7 @@ bool graphics_mode() {
     surface.position_x = 0;
     surface.position_y = 0;
     surface.dirty = whole_screen_box;
-    if (!window_wanted()) return true;
-    return open_window();
 }
-
-void text_mode() { hide_window(); }
 
 int max_x() { return screen_width - 1; }
 int max_y() { return screen_height - 1; }

@@ -23,10 +23,12 @@ inline constexpr ScreenBox whole_screen_box{0, 0, screen_width - 1, screen_heigh
 enum class LineStyle { solid, dotted, thick };
 enum class Justify { left, centre, right };
 
-// Enter graphics: clear to colour 0, reset colour, fill, line style,
-// justification, text size and the standard 16-colour palette. Opens or shows
-// the window when one is in use. Returns false when the surface cannot be
-// started.
+// Clear to colour 0, reset colour, fill, line style, justification, text
+// size and the standard 16-colour palette.
+void reset_surface();
+// Enter graphics: reset_surface, then open or show the window when one is in
+// use. Returns false when the surface cannot be started. This and text_mode
+// are the window's (window.cpp), which shows the surface.
 bool graphics_mode();
 // Back to the console: the window is hidden.
 void text_mode();

@@ -257,6 +257,14 @@ void hide_window() {
 
 bool window_open() { return win.window != nullptr && win.shown; }
 
+bool graphics_mode() {
+    reset_surface();
+    if (!window_wanted()) return true;
+    return open_window();
+}
+
+void text_mode() { hide_window(); }
+
 void present_frame() { present(false); }
 void present_frame_now() { present(true); }
 

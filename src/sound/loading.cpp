@@ -188,3 +188,41 @@ bool build_play_file(uint32_t start, uint32_t end, int buffer_number) {
     delete_scratch_file(play_file_name);
     return false;
 }
+
+bool load_sam_file() {
+    HeapBlock block = take_block(stream_block + 10);
+    std::FILE* source = std::fopen(editor.file_path.c_str(), "rb");
+    // Gone since it was checked: nothing is loaded, nothing written.
+    if (source == nullptr) {
+        editor.message_code = message_unreadable;
+        return false;
+    }
+    std::FILE* header = nullptr;
+    std::FILE* data = nullptr;
+    if (!open_scratch_files({{&header, new_header_file, "wb"}, {&data, pass_file, "wb"}})) {
+        std::fclose(source);
+        return false;
+    }
+    const int32_t kept_rate_hz = editor.sample_rate;
+    if (editor.sample_rate == 0) editor.sample_rate = sam_default_rate_hz;
+    const int64_t length = open_file_length(source);
+    const uint64_t samples = length < 0 ? 0 : static_cast<uint64_t>(length);
+
+    const VoiceHeader own_header = standard_voice_header();
+    write_voice_header(header, own_header);
+    write_voice_header(data, own_header);
+    write_sound_block_header(data, static_cast<uint32_t>(samples), time_constant_from_rate(editor.sample_rate));
+    read_sam_samples(source, data, samples, block.get());
+    std::fputc(0, data);
+    const bool read = std::ferror(source) == 0;
+    std::fclose(source);
+    if (!read) {
+        discard_loaded_files(header, data);
+    } else if (install_loaded_files(header, data)) {
+        // A ".sam" file has no time constant of its own: the rate's applies.
+        forget_file_time_constant();
+        return true;
+    }
+    editor.sample_rate = kept_rate_hz;
+    return false;
+}

@@ -27,6 +27,13 @@ void discard_loaded_files(std::FILE* header, std::FILE* work_area);
 // when the disk fills, the old work area, header and rate stay, and the
 // result is false with message_disk_full.
 bool load_voice_file();
+// Turn the ".sam" file at editor.file_path into "kopf.tmp" and "daten.tmp":
+// the editor's own voice header in both, one sound block at the time
+// constant of sample_rate, the samples and the terminator. As a voice file's
+// load, it keeps the old work area, header and rate and returns false with
+// message_disk_full when the disk fills, message_unreadable when the file
+// cannot be read.
+bool load_sam_file();
 // Write "14041212.tmp": samples [start, end) of the work area (buffer 0) or
 // the whole of buffer buffer_number (start 0, end replaced by its length).
 // False, with message_disk_full and no play file, when the disk filled.

@@ -17,11 +17,5 @@ uint8_t sample_from_sam_value(uint8_t value);
 // Copy count samples from source to target as ".sam" values, through block
 // (at least stream_block bytes).
 void write_sam_samples(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* block);
-
-// Turn the ".sam" file at editor.file_path into "kopf.tmp" and "daten.tmp":
-// the editor's own voice header in both, one sound block at the time
-// constant of sample_rate, the samples and the terminator. As a voice file's
-// load, it keeps the old work area, header and rate and returns false with
-// message_disk_full when the disk fills, message_unreadable when the file cannot
-// be read.
-bool load_sam_file();
+// The other way: count ".sam" values from source to target as samples.
+void read_sam_samples(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* block);
