@@ -10,7 +10,7 @@
 #include "edit/level_ops.h"
 #include "edit/reverse_delete.h"
 #include "edit/speed_ops.h"
-#include "sound/recording.h"
+#include "ui/record_box.h"
 #include "sound/saving.h"
 #include "sound/scratch_store.h"
 #include "ui/message_box.h"

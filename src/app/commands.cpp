@@ -12,7 +12,7 @@
 #include "platform/heap.h"
 #include "platform/pointer.h"
 #include "sound/loading.h"
-#include "sound/playback.h"
+#include "ui/play_box.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
 #include "ui/file_names.h"

@@ -9,6 +9,7 @@
 #include "app/arguments.h"
 #include "app/commands.h"
 #include "core/editor_state.h"
+#include "core/screen_hooks.h"
 #include "app/main_loop.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
@@ -27,6 +28,7 @@
 #include "ui/file_selector.h"
 #include "ui/main_screen.h"
 #include "ui/message_box.h"
+#include "ui/readouts.h"
 #include "ui/start_dialog.h"
 #include "ui/wave_view.h"
 
@@ -169,7 +171,7 @@ int run_program(int argc, char** argv) {
         print_text(arguments.request == ProgramRequest::help ? usage_text() : version_text());
         end_process(exit_normal);
     }
-    install_failure_handlers();
+    install_hooks();
     set_quit_handler(end_program_normally);
     install_quit_signals();
     ignore_write_signals();
@@ -236,7 +238,8 @@ void on_critical_error(int, unsigned device_word) {
     if ((device_word & not_a_disk) == 0) editor.disk_error_drive = static_cast<uint8_t>((device_word & 0xFF) + 1);
 }
 
-void install_failure_handlers() {
+void install_hooks() {
     set_out_of_memory_handler(fatal_memory_exit);
     set_critical_error_handler(on_critical_error);
+    set_screen_hooks({show_progress, clear_progress, show_whole_sample, draw_rate_readouts});
 }

@@ -4,12 +4,11 @@
 #include <string>
 
 #include "core/editor_state.h"
+#include "core/screen_hooks.h"
 #include "edit/edit_frame.h"
 #include "edit/sample_rules.h"
 #include "platform/heap.h"
 #include "sound/scratch_store.h"
-#include "ui/message_box.h"
-#include "ui/wave_view.h"
 
 namespace {
 
@@ -43,12 +42,11 @@ void store_part_in_buffer() {
     const SampleRange part = marked_part();
     if (!enough_free_space(uint64_t{part.length()} + buffer_space_margin)) return;
     HeapBlock block = take_block(copy_block_bytes);
-    editor.message_code = progress_read_in;
-    show_progress();
+    begin_progress(progress_read_in);
     std::FILE* source = nullptr;
     std::FILE* target = nullptr;
     if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, buffer_file_name(editor.read_buffer), "wb"}})) {
-        clear_progress();
+        end_progress();
         return;
     }
     std::fseek(source, static_cast<long>(work_area_data_offset + part.start), SEEK_SET);
@@ -57,7 +55,7 @@ void store_part_in_buffer() {
     // A buffer cut short by a full disk is no buffer at all.
     if (!finish_written_file(target)) delete_scratch_file(buffer_file_name(editor.read_buffer));
     block.reset();
-    clear_progress();
+    end_progress();
 }
 
 void overwrite_from_buffer() {
@@ -70,15 +68,14 @@ void overwrite_from_buffer() {
     const uint64_t covered_end = uint64_t{m1} + length;
     if (!growth_allowed(covered_end > editor.sample_count ? covered_end : editor.sample_count)) return;
 
-    editor.message_code = progress_paste;
-    show_progress();
+    begin_progress(progress_paste);
     std::FILE* work = nullptr;
     std::FILE* buffer = nullptr;
     std::FILE* target = nullptr;
     if (!open_scratch_files({{&work, work_area_file, "rb"},
                              {&buffer, buffer_file_name(editor.overwrite_buffer), "rb"},
                              {&target, rebuild_file, "wb"}})) {
-        clear_progress();
+        end_progress();
         return;
     }
     // Bytes of the work area after the covered stretch, terminator included.
@@ -94,8 +91,8 @@ void overwrite_from_buffer() {
     }
     std::fclose(work);
     std::fclose(buffer);
-    if (replace_work_area(target, rebuild_file)) show_whole_sample();
-    clear_progress();
+    if (replace_work_area(target, rebuild_file)) redraw_whole_sample();
+    end_progress();
 }
 
 void append_from_buffer() {
@@ -103,12 +100,11 @@ void append_from_buffer() {
     uint64_t length = 0;
     if (!buffer_ready(editor.append_buffer, length)) return;
     if (!growth_allowed(editor.sample_count + length)) return;
-    editor.message_code = progress_merge;
-    show_progress();
+    begin_progress(progress_merge);
     std::FILE* buffer = nullptr;
     std::FILE* work = nullptr;
     if (!open_scratch_files({{&buffer, buffer_file_name(editor.append_buffer), "rb"}, {&work, work_area_file, "rb+"}})) {
-        clear_progress();
+        end_progress();
         return;
     }
     std::fseek(work, static_cast<long>(work_area_data_offset + editor.sample_count), SEEK_SET);
@@ -117,9 +113,9 @@ void append_from_buffer() {
     std::fclose(buffer);
     if (finish_grown_work_area(work, uint64_t{editor.sample_count} + work_area_overhead)) {
         seal_work_area(work_area_file);
-        show_whole_sample();
+        redraw_whole_sample();
     }
-    clear_progress();
+    end_progress();
 }
 
 void mix_from_buffer() {
@@ -148,5 +144,5 @@ void mix_from_buffer() {
     std::fclose(buffer);
     work_block.reset();
     mix_block.reset();
-    show_whole_sample();
+    redraw_whole_sample();
 }

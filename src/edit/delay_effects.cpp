@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "core/editor_state.h"
+#include "core/screen_hooks.h"
 #include "edit/edit_frame.h"
 #include "edit/sample_rules.h"
 #include "platform/heap.h"
 #include "sound/scratch_store.h"
-#include "ui/wave_view.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void delay_effect_whole(uint16_t delay) {
     delay_windows(0, editor.sample_count, delay, a.get(), b.get());
     a.reset();
     b.reset();
-    show_whole_sample();
+    redraw_whole_sample();
 }
 
 void delay_effect_part(uint16_t delay) {
@@ -86,5 +86,5 @@ void delay_effect_part(uint16_t delay) {
     delay_windows(part.start, w, delay, a.get(), b.get());
     a.reset();
     b.reset();
-    show_whole_sample();
+    redraw_whole_sample();
 }

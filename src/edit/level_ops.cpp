@@ -4,11 +4,10 @@
 #include <array>
 
 #include "core/editor_state.h"
+#include "core/screen_hooks.h"
 #include "edit/edit_frame.h"
 #include "edit/sample_rules.h"
 #include "platform/heap.h"
-#include "ui/message_box.h"
-#include "ui/wave_view.h"
 
 namespace {
 
@@ -43,15 +42,14 @@ void apply_table(uint8_t* samples, uint32_t count, const SampleTable& table) {
 
 // The shape of louder, softer, the filter and silence: the operation shows
 // its own progress text and changes every sample of the range alike.
-void level_pass(uint8_t progress_code, SampleRange range, const SampleTable& table) {
+void level_pass(MessageCode progress_code, SampleRange range, const SampleTable& table) {
     HeapBlock block = take_block(level_block_bytes);
-    editor.message_code = progress_code;
-    show_progress();
+    begin_progress(progress_code);
     in_place_pass(range.start, range.length(), block.get(), level_block,
                   [&table](uint8_t* samples, uint32_t count) { apply_table(samples, count, table); });
     block.reset();
-    show_whole_sample();
-    clear_progress();
+    redraw_whole_sample();
+    end_progress();
 }
 
 // The fade counter: each sample adds 1 to it, and the sample that brings it
@@ -120,7 +118,7 @@ void fade_in() {
         }, table);
     });
     block.reset();
-    show_whole_sample();
+    redraw_whole_sample();
 }
 
 void fade_out() {
@@ -142,5 +140,5 @@ void fade_out() {
         }, table);
     });
     block.reset();
-    show_whole_sample();
+    redraw_whole_sample();
 }

@@ -6,11 +6,10 @@
 #include <unistd.h>
 
 #include "core/editor_state.h"
+#include "core/screen_hooks.h"
 #include "edit/edit_frame.h"
 #include "platform/heap.h"
 #include "sound/scratch_store.h"
-#include "ui/message_box.h"
-#include "ui/wave_view.h"
 
 namespace {
 
@@ -104,7 +103,7 @@ void reverse_samples() {
     } else {
         reversed = reverse_part_through_pass_file(range, block.get());
     }
-    if (reversed) show_whole_sample();
+    if (reversed) redraw_whole_sample();
     block.reset();
     delete_scratch_file(pass_file);
 }
@@ -113,12 +112,11 @@ void delete_part() {
     if (!enough_free_space(uint64_t{editor.sample_count} + 40)) return;
     const SampleRange part = marked_part();
     HeapBlock block = take_block(block_bytes);
-    editor.message_code = progress_delete;
-    show_progress();
+    begin_progress(progress_delete);
     std::FILE* source = nullptr;
     std::FILE* target = nullptr;
     if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb"}})) {
-        clear_progress();
+        end_progress();
         return;
     }
     copy_bytes(source, target, uint64_t{work_area_data_offset} + part.start, block.get());
@@ -128,6 +126,6 @@ void delete_part() {
     std::fclose(source);
     const bool replaced = replace_work_area(target, pass_file);
     block.reset();
-    if (replaced) show_whole_sample();
-    clear_progress();
+    if (replaced) redraw_whole_sample();
+    end_progress();
 }

@@ -5,13 +5,13 @@
 #include <type_traits>
 
 #include "core/editor_state.h"
+#include "core/screen_hooks.h"
+#include "core/view.h"
 #include "edit/edit_frame.h"
 #include "platform/heap.h"
 #include "sound/loading.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
-#include "ui/readouts.h"
-#include "ui/wave_view.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ bool speed_up_part(int16_t interval) {
         });
         if (!rebuilt) return false;
     }
-    show_whole_sample();
+    redraw_whole_sample();
     return true;
 }
 
@@ -175,7 +175,7 @@ void speed_down_part(int16_t interval) {
         });
         if (!rebuilt) return;
     }
-    show_whole_sample();
+    redraw_whole_sample();
 }
 
 void pack_work_area() {
@@ -208,9 +208,5 @@ void pack_work_area() {
         std::fclose(file);
     }
 
-    draw_rate_readout();
-    if (editor.show_seconds == 1) {
-        format_length_text(editor.view_length);
-        draw_length_readout();
-    }
+    redraw_rate_readouts();
 }

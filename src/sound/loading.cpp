@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "core/editor_state.h"
+#include "core/screen_hooks.h"
 #include "platform/disk.h"
 #include "platform/heap.h"
 #include "platform/pointer.h"
 #include "sound/sam_format.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
-#include "ui/message_box.h"
 
 namespace {
 
@@ -67,10 +67,9 @@ bool run_voice_loading_flow() {
 bool run_loading_flow() {
     // A long walk or copy shows that it runs, and the window goes on
     // answering meanwhile.
-    editor.message_code = progress_loading;
-    show_progress();
+    begin_progress(progress_loading);
     const bool loaded = editor.load_format == 1 ? run_sam_loading_flow() : run_voice_loading_flow();
-    clear_progress();
+    end_progress();
     return loaded;
 }
 

@@ -1,9 +1,17 @@
 #pragma once
+// What a recording is made of: the rate the card records at and the copy of
+// its file into the record buffer.
 
-// Record from the card into buffer record_buffer until the right button or
-// the free space ends it.
-void record_into_buffer();
-// Create the file and let the driver record into it until the recording ends.
-// True when it recorded and every write of the file succeeded; a write that
-// failed is reported on the console and with message_disk_full.
-bool record_to_file(const char* name);
+#include <cstddef>
+#include <cstdint>
+
+// The block copy_recording_to_buffer needs, at least.
+inline constexpr std::size_t recording_copy_block = 30000;
+
+// The rate the buffer is played at later: the true rate of the current time
+// constant, at most 13000 Hz.
+int32_t recording_rate_hz();
+// The samples of the card's recording (recording_file) into buffer
+// record_buffer. A recording without a whole header leaves the buffer as it
+// was; one the disk had no room for leaves no buffer behind.
+void copy_recording_to_buffer(uint8_t* block);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/editor_state.h"
+#include "core/screen_hooks.h"
 #include "platform/disk.h"
 #include "platform/heap.h"
 #include "platform/saved_files.h"
@@ -13,7 +14,6 @@
 #include "sound/sam_format.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
-#include "ui/message_box.h"
 
 namespace {
 
@@ -194,11 +194,10 @@ void save_work_area_file() {
         return;
     }
     if (!room_for(target.directory, size)) return;
-    editor.message_code = progress_save_file;
-    show_progress();
+    begin_progress(progress_save_file);
     const bool saved = replace_file(target, size, as_sam ? FileWriter(write_work_area_sam)
                                                          : FileWriter(write_work_area_voice));
-    clear_progress();
+    end_progress();
     if (!saved) save_failed();
 }
 
@@ -218,8 +217,7 @@ void save_buffer_file() {
         return;
     }
     if (!room_for(target.directory, size)) return;
-    editor.message_code = progress_save_buffer;
-    show_progress();
+    begin_progress(progress_save_buffer);
     const bool saved = replace_file(target, size, [&](std::FILE* file, uint8_t* block) {
         std::FILE* buffer = open_scratch_file(buffer_name, "rb");
         if (buffer == nullptr) return false;
@@ -228,7 +226,7 @@ void save_buffer_file() {
         std::fclose(buffer);
         return true;
     });
-    clear_progress();
+    end_progress();
     if (!saved) save_failed();
 }
 

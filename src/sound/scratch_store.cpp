@@ -4,7 +4,6 @@
 
 #include "core/editor_state.h"
 #include "platform/disk.h"
-#include "ui/message_box.h"
 
 namespace {
 

@@ -57,6 +57,14 @@ void draw_rate_readout() {
     draw_field(rate_field, 7, text, 15, 0);
 }
 
+void draw_rate_readouts() {
+    draw_rate_readout();
+    if (editor.show_seconds == 1) {
+        format_length_text(editor.view_length);
+        draw_length_readout();
+    }
+}
+
 void draw_name_field() {
     // Names are kept whole; as many glyphs as fit the field are drawn, the
     // shadow copy one pixel right of the last one included.

@@ -15,5 +15,8 @@ void draw_mark1_readout();
 void draw_mark2_readout();
 // "%5d Hz" of sample_rate.
 void draw_rate_readout();
+// After the rate changed: the rate readout, and the length readout where it
+// shows seconds.
+void draw_rate_readouts();
 // file_name in the name field of the status bar, clipped to the field.
 void draw_name_field();

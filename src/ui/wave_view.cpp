@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "core/editor_state.h"
+#include "core/view.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "sound/scratch_store.h"
@@ -66,16 +67,6 @@ void draw_mark_bar() {
     draw_line(editor.mark1_x, mark_bar_y, editor.mark2_x, mark_bar_y);
     set_line_style(LineStyle::solid);
     show_pointer();
-}
-
-void set_view_and_marks(uint32_t start, uint32_t end) {
-    editor.view_start = start;
-    editor.view_end = end;
-    editor.view_length = editor.view_end - editor.view_start;
-    editor.view_step = static_cast<float>(editor.view_length / 639.0);
-    if (editor.view_step < 1.0f) editor.view_step = 1.0f;
-    editor.mark1_x = 0;
-    editor.mark2_x = editor.view_length < 639 ? static_cast<uint16_t>(editor.view_length) : 639;
 }
 
 void show_view(uint32_t start, uint32_t end) {

@@ -9,10 +9,6 @@ void draw_wave();
 // The mark bar: black across the screen, green from mark1_x to mark2_x.
 // Leaves solid thin lines set.
 void draw_mark_bar();
-// The view becomes samples [start, end) at view_step = length / 639 (at
-// least 1.0), with mark 1 at column 0 and mark 2 at 639, or at the view's
-// length when it is shorter. Nothing is drawn.
-void set_view_and_marks(uint32_t start, uint32_t end);
 // set_view_and_marks, then the trace, the mark bar and the length and mark
 // readouts drawn for it.
 void show_view(uint32_t start, uint32_t end);

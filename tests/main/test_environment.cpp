@@ -1,6 +1,6 @@
 // Every test program runs headless: SDL's offscreen video and disk audio,
-// unless a test or the caller chose otherwise. A failed heap block and a
-// failing drive are handled as in a real run.
+// unless a test or the caller chose otherwise. A failed heap block, a
+// failing drive, progress texts and redraws are handled as in a real run.
 #include <cstdlib>
 
 #include "app/startup.h"
@@ -9,7 +9,7 @@ namespace {
 const bool environment_set = [] {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "disk", 0);
-    install_failure_handlers();
+    install_hooks();
     return true;
 }();
 }  // namespace

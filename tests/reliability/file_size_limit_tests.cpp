@@ -15,7 +15,7 @@
 #include "platform/pointer.h"
 #include "platform/quit.h"
 #include "sound/loading.h"
-#include "sound/playback.h"
+#include "ui/play_box.h"
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
 #include "sound/voice_format.h"

@@ -24,7 +24,7 @@
 #include "platform/pointer.h"
 #include "platform/quit.h"
 #include "sound/loading.h"
-#include "sound/recording.h"
+#include "ui/record_box.h"
 #include "sound/saving.h"
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"

@@ -17,7 +17,7 @@
 #include "core/editor_state.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
-#include "sound/playback.h"
+#include "ui/play_box.h"
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
 #include "support/app_session.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/editor_state.h"
+#include "core/view.h"
 #include "support/scratch_dir.h"
 
 std::vector<uint8_t> standard_header_bytes() {
@@ -63,15 +64,7 @@ std::vector<uint8_t> buffer_samples(int number) {
     return read_file_bytes(name);
 }
 
-void set_whole_view() {
-    editor.view_start = 0;
-    editor.view_end = editor.sample_count;
-    editor.view_length = editor.view_end - editor.view_start;
-    editor.view_step = static_cast<float>(editor.view_length / 639.0);
-    if (editor.view_step < 1.0f) editor.view_step = 1.0f;
-    editor.mark1_x = 0;
-    editor.mark2_x = editor.view_length < 639 ? static_cast<uint16_t>(editor.view_length) : 639;
-}
+void set_whole_view() { set_view_and_marks(0, editor.sample_count); }
 
 void set_marks(uint16_t mark1_column, uint16_t mark2_column) {
     editor.mark1_x = mark1_column;

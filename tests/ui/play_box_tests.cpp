@@ -10,7 +10,7 @@
 #include "platform/pointer.h"
 #include "platform/process.h"
 #include "platform/quit.h"
-#include "sound/playback.h"
+#include "ui/play_box.h"
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
 #include "support/disk_audio.h"

@@ -1,4 +1,4 @@
-#include "sound/playback.h"
+#include "ui/play_box.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,6 @@
 #pragma once
+// The play box and the bar that runs under the waveform while the card
+// plays or records.
 
 #include <cstdint>
 
