@@ -68,6 +68,9 @@ void show_load_format(uint8_t format) {
 
 }  // namespace
 
+// Insert shows its progress text itself, as the other buffer operations do:
+// only after the buffer's own tests. The play commands show theirs too: the
+// play box takes the strip over from it.
 void insert_from_buffer() {
     HeapBlock block = take_block(copy_block_bytes);
     if (!buffer_exists(editor.insert_buffer)) {

@@ -38,6 +38,10 @@ bool buffer_ready(int number, uint64_t& length) {
 
 }  // namespace
 
+// Read In, Paste and Merge show their progress text themselves, not from the
+// command table: it comes only after the buffer's own tests (it exists, its
+// length leaves room and keeps the work area within the largest) and after
+// the block is taken, so that a refusal leaves the strip untouched.
 void store_part_in_buffer() {
     const SampleRange part = marked_part();
     if (!enough_free_space(uint64_t{part.length()} + buffer_space_margin)) return;

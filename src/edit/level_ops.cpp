@@ -40,8 +40,10 @@ void apply_table(uint8_t* samples, uint32_t count, const SampleTable& table) {
     for (uint32_t i = 0; i < count; ++i) samples[i] = table[samples[i]];
 }
 
-// The shape of louder, softer, the filter and silence: the operation shows
-// its own progress text and changes every sample of the range alike.
+// The shape of louder, softer, the filter and silence: every sample of the
+// range changes alike. The progress text is shown here, not from the command
+// table, once the block is taken, so that a failed block leaves the strip
+// untouched; the fades have theirs from the table.
 void level_pass(MessageCode progress_code, SampleRange range, const SampleTable& table) {
     HeapBlock block = take_block(level_block_bytes);
     begin_progress(progress_code);

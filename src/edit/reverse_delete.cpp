@@ -108,6 +108,8 @@ void reverse_samples() {
     delete_scratch_file(pass_file);
 }
 
+// Shows its progress text itself, after the free-space test and the block,
+// so that a refusal leaves the strip untouched.
 void delete_part() {
     if (!enough_free_space(uint64_t{editor.sample_count} + 40)) return;
     const SampleRange part = marked_part();

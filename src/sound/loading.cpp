@@ -66,7 +66,8 @@ bool run_voice_loading_flow() {
 
 bool run_loading_flow() {
     // A long walk or copy shows that it runs, and the window goes on
-    // answering meanwhile.
+    // answering meanwhile. The flow shows it itself: File Load, a file named
+    // on the command line and a dropped file all run it.
     begin_progress(progress_loading);
     const bool loaded = editor.load_format == 1 ? run_sam_loading_flow() : run_voice_loading_flow();
     end_progress();

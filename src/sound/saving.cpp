@@ -184,6 +184,8 @@ bool is_save_temporary_path(const std::string& path) {
            std::isdigit(static_cast<unsigned char>(last[prefix.size() + 1])) != 0;
 }
 
+// Both saves show their progress text themselves, not from the command
+// table: only once the target is resolved and its own file system has room.
 void save_work_area_file() {
     const bool as_sam = editor.save_format == 1;
     const uint64_t samples = editor.sample_count;
