@@ -91,20 +91,30 @@ void discard_loaded_files(std::FILE* header, std::FILE* work_area) {
     editor.message_code = message_unreadable;
 }
 
-bool load_voice_file() {
-    HeapBlock block = take_block(stream_block + 10);
-    std::FILE* source = std::fopen(editor.file_path.c_str(), "rb");
-    // Gone since it was checked: nothing is loaded, nothing written.
+namespace {
+
+// The chosen file and the new header and work area beside the old ones;
+// false, with nothing left open, when the file has gone since it was checked
+// (nothing is loaded, nothing written) or a scratch file cannot be had.
+bool open_load_files(std::FILE*& source, std::FILE*& header, std::FILE*& data) {
+    source = std::fopen(editor.file_path.c_str(), "rb");
     if (source == nullptr) {
         editor.message_code = message_unreadable;
         return false;
     }
+    if (open_scratch_files({{&header, new_header_file, "wb"}, {&data, pass_file, "wb"}})) return true;
+    std::fclose(source);
+    return false;
+}
+
+}  // namespace
+
+bool load_voice_file() {
+    HeapBlock block = take_block(stream_block + 10);
+    std::FILE* source = nullptr;
     std::FILE* header = nullptr;
     std::FILE* data = nullptr;
-    if (!open_scratch_files({{&header, new_header_file, "wb"}, {&data, pass_file, "wb"}})) {
-        std::fclose(source);
-        return false;
-    }
+    if (!open_load_files(source, header, data)) return false;
     const int32_t kept_rate_hz = editor.sample_rate;
     editor.sample_rate = 0;
 
@@ -191,18 +201,10 @@ bool build_play_file(uint32_t start, uint32_t end, int buffer_number) {
 
 bool load_sam_file() {
     HeapBlock block = take_block(stream_block + 10);
-    std::FILE* source = std::fopen(editor.file_path.c_str(), "rb");
-    // Gone since it was checked: nothing is loaded, nothing written.
-    if (source == nullptr) {
-        editor.message_code = message_unreadable;
-        return false;
-    }
+    std::FILE* source = nullptr;
     std::FILE* header = nullptr;
     std::FILE* data = nullptr;
-    if (!open_scratch_files({{&header, new_header_file, "wb"}, {&data, pass_file, "wb"}})) {
-        std::fclose(source);
-        return false;
-    }
+    if (!open_load_files(source, header, data)) return false;
     const int32_t kept_rate_hz = editor.sample_rate;
     if (editor.sample_rate == 0) editor.sample_rate = sam_default_rate_hz;
     const int64_t length = open_file_length(source);
