@@ -1,5 +1,7 @@
 #include "app/command_table.h"
 
+#include <iterator>
+
 #include "app/commands.h"
 #include "core/editor_state.h"
 #include "app/loop_state.h"
@@ -64,7 +66,8 @@ void request_exit() { loop_state.quit_requested = 1; }
 
 }  // namespace
 
-const CommandRow command_table[command_row_count] = {
+namespace {
+constexpr CommandRow command_table_rows[] = {
     {show_part_box, false, nullptr, nullptr, nullptr, 0, show_part},
     {play_buffer_box, false, nullptr, nullptr, nullptr, 0, play_buffer_command},
     {save_buffer_box, false, nullptr, nullptr, nullptr, 0, save_buffer_file},
@@ -102,6 +105,10 @@ const CommandRow command_table[command_row_count] = {
     {setup_box, true, nullptr, nullptr, nullptr, 0, run_setup_dialog},
     {load_button_face, false, nullptr, nullptr, nullptr, 0, load_command},
 };
+}  // namespace
+
+const std::span<const CommandRow> command_table{command_table_rows};
+const int command_row_count = static_cast<int>(std::size(command_table_rows));
 
 namespace {
 

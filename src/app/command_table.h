@@ -3,6 +3,7 @@
 // main loop tests them.
 
 #include <cstdint>
+#include <span>
 
 #include "app/hit_area.h"
 #include "core/message_codes.h"
@@ -19,10 +20,10 @@ struct CommandRow {
     bool stays_pressed = false;            // EXIT: not released
 };
 
-inline constexpr int command_row_count = 33;
 // The rate stepper is tested between these rows and the rest.
 inline constexpr int rows_before_rate_stepper = 14;
-extern const CommandRow command_table[command_row_count];
+extern const std::span<const CommandRow> command_table;
+extern const int command_row_count;
 
 // Step 6 of a pass: every row in order, with the rate stepper among them.
 void command_regions(const PointerPoll& poll);

@@ -7,7 +7,8 @@
 #include "platform/cp437.h"
 #include "platform/graphics.h"
 
-const Toggle toggles[toggle_count] = {
+namespace {
+constexpr Toggle toggles_rows[] = {
     {&EditorState::hall_whole, 31, {10, 376, 95, 388}, {30, 379}, {6, 379}, true},
     {&EditorState::echo_whole, 33, {10, 406, 95, 418}, {30, 409}, {6, 409}, true},
     {&EditorState::room_whole, 35, {10, 436, 95, 448}, {30, 439}, {6, 439}, true},
@@ -21,6 +22,10 @@ const Toggle toggles[toggle_count] = {
     {&EditorState::reverse_whole, 47, {250, 376, 335, 388}, {270, 379}, {246, 379}, true},
     {&EditorState::filter_whole, 49, {250, 406, 335, 418}, {270, 409}, {246, 409}, true},
 };
+}  // namespace
+
+const std::span<const Toggle> toggles{toggles_rows};
+const int toggle_count = static_cast<int>(std::size(toggles_rows));
 
 namespace {
 

@@ -4,6 +4,7 @@
 // two format toggles the format named on File Load and File Save.
 
 #include <cstdint>
+#include <span>
 
 #include "core/editor_state.h"
 #include "platform/pointer.h"
@@ -21,9 +22,9 @@ struct Toggle {
 // In the order the main loop tests them: Hall, Echo, Roomsound, Play,
 // Volume Up, Volume Down, Fade In, Fade Out, the load and save formats,
 // Backwards, Low Filter.
-inline constexpr int toggle_count = 12;
 inline constexpr int toggles_before_mix_selector = 8;
-extern const Toggle toggles[toggle_count];
+extern const std::span<const Toggle> toggles;
+extern const int toggle_count;
 
 // The up square sets the field to 1, the down square back to 0; a click on
 // the square already pressed does nothing.

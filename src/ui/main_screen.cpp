@@ -13,9 +13,13 @@
 
 namespace {
 
+// The colour of a button's second caption line: its group's.
+enum CaptionColour { plain_caption = 15, effect_caption = 1, buffer_caption = 4, file_caption = 6 };
+
 struct ButtonCaption {
     int index = 0;
     ScreenRect box;
+    CaptionColour colour = plain_caption;
     std::string_view english_line1;
     std::string_view english_line2;
     std::string_view german_line1;
@@ -24,33 +28,33 @@ struct ButtonCaption {
 
 // The buffer numbers start at 1, so the captions carry "001".
 constexpr ButtonCaption button_captions[] = {
-    {1, show_full_box, "   Show", "   Full", "  Anzeige", "   Alles"},
-    {2, show_part_box, "   Show", "   Part", "  Anzeige", " Ausschnitt"},
-    {3, soundless_box, "   Part", " Soundless", " Ausschnitt", "  Glätten"},
-    {4, delete_box, "   Part", "  Delete", " Ausschnitt", " Entfernen"},
-    {5, speed_down_box, "   Part", " Speed Down", " Ausschnitt", " Langsamer"},
-    {6, speed_up_box, "   Part", " Speed Up", " Ausschnitt", " Schneller"},
-    {7, pack_box, " File Packen", "", " File Packen", ""},
-    {8, hall_box, "   Hall", "   Part", "   Hall", " Ausschnitt"},
-    {9, echo_box, "   Echo", "   Part", "   Echo", " Ausschnitt"},
-    {10, room_box, " Roomsound", "   Part", " Raumklang", " Ausschnitt"},
-    {11, play_box, "   Play", "   Part", "   Hören", " Ausschnitt"},
-    {12, volume_up_box, " Volume Up", "   Part", "   Lauter", " Ausschnitt"},
-    {13, volume_down_box, "Volume Down", "   Part", "   Leiser", " Ausschnitt"},
-    {14, fade_in_box, "  Fade In", "   Part", " Einblenden", " Ausschnitt"},
-    {15, fade_out_box, "  Fade Out", "   Part", " Ausblenden", " Ausschnitt"},
-    {16, reverse_box, " Backwards", "   Part", " Rückwärts", " Ausschnitt"},
-    {17, filter_box, " Low Filter", "   Part", "Rauschfilter", " Ausschnitt"},
-    {18, read_in_box, "  Read In", " Buffer 001", "  Einlesen", " Puffer 001"},
-    {19, play_buffer_box, "   Play", " Buffer 001", "   Hören", " Puffer 001"},
-    {20, record_box, "Record Voice", " Buffer 001", "Record Voice", " Puffer 001"},
-    {21, save_buffer_box, "   Save", " Buffer 001", " Speichern", " Puffer 001"},
-    {22, insert_box, "   Insert", " Buffer 001", "  Einfügen", " Puffer 001"},
-    {23, paste_box, "   Paste", " Buffer 001", "Übersch. mit", " Puffer 001"},
-    {24, merge_box, "   Merge", " Buffer 001", "  Anfügen", " Puffer 001"},
-    {25, mix_box, "From M.1 Mix", " Buffer 001", "Ab Mark1 Mix", " Puffer 001"},
-    {27, load_box, " File Load", "   PC.VOC", " File Laden", "   PC.VOC"},
-    {28, save_box, " File Save", "   PC.VOC", " Speichern", "   PC.VOC"},
+    {1, show_full_box, plain_caption, "   Show", "   Full", "  Anzeige", "   Alles"},
+    {2, show_part_box, plain_caption, "   Show", "   Part", "  Anzeige", " Ausschnitt"},
+    {3, soundless_box, plain_caption, "   Part", " Soundless", " Ausschnitt", "  Glätten"},
+    {4, delete_box, plain_caption, "   Part", "  Delete", " Ausschnitt", " Entfernen"},
+    {5, speed_down_box, plain_caption, "   Part", " Speed Down", " Ausschnitt", " Langsamer"},
+    {6, speed_up_box, plain_caption, "   Part", " Speed Up", " Ausschnitt", " Schneller"},
+    {7, pack_box, plain_caption, " File Packen", "", " File Packen", ""},
+    {8, hall_box, effect_caption, "   Hall", "   Part", "   Hall", " Ausschnitt"},
+    {9, echo_box, effect_caption, "   Echo", "   Part", "   Echo", " Ausschnitt"},
+    {10, room_box, effect_caption, " Roomsound", "   Part", " Raumklang", " Ausschnitt"},
+    {11, play_box, effect_caption, "   Play", "   Part", "   Hören", " Ausschnitt"},
+    {12, volume_up_box, effect_caption, " Volume Up", "   Part", "   Lauter", " Ausschnitt"},
+    {13, volume_down_box, effect_caption, "Volume Down", "   Part", "   Leiser", " Ausschnitt"},
+    {14, fade_in_box, effect_caption, "  Fade In", "   Part", " Einblenden", " Ausschnitt"},
+    {15, fade_out_box, effect_caption, "  Fade Out", "   Part", " Ausblenden", " Ausschnitt"},
+    {16, reverse_box, effect_caption, " Backwards", "   Part", " Rückwärts", " Ausschnitt"},
+    {17, filter_box, effect_caption, " Low Filter", "   Part", "Rauschfilter", " Ausschnitt"},
+    {18, read_in_box, buffer_caption, "  Read In", " Buffer 001", "  Einlesen", " Puffer 001"},
+    {19, play_buffer_box, buffer_caption, "   Play", " Buffer 001", "   Hören", " Puffer 001"},
+    {20, record_box, buffer_caption, "Record Voice", " Buffer 001", "Record Voice", " Puffer 001"},
+    {21, save_buffer_box, buffer_caption, "   Save", " Buffer 001", " Speichern", " Puffer 001"},
+    {22, insert_box, buffer_caption, "   Insert", " Buffer 001", "  Einfügen", " Puffer 001"},
+    {23, paste_box, buffer_caption, "   Paste", " Buffer 001", "Übersch. mit", " Puffer 001"},
+    {24, merge_box, buffer_caption, "   Merge", " Buffer 001", "  Anfügen", " Puffer 001"},
+    {25, mix_box, buffer_caption, "From M.1 Mix", " Buffer 001", "Ab Mark1 Mix", " Puffer 001"},
+    {27, load_box, file_caption, " File Load", "   PC.VOC", " File Laden", "   PC.VOC"},
+    {28, save_box, file_caption, " File Save", "   PC.VOC", " Speichern", "   PC.VOC"},
 };
 
 constexpr ScreenRect panel_squares[] = {
@@ -106,12 +110,9 @@ const ButtonCaption* find_button_caption(int index) {
     return nullptr;
 }
 
-int caption_colour(int index) {
-    if (editor.plain_colours == 1) return 15;
-    if (index >= 8 && index <= 17) return 1;
-    if (index >= 18 && index <= 25) return 4;
-    if (index == 27 || index == 28) return 6;
-    return 15;
+int caption_colour(const ButtonCaption* caption) {
+    if (editor.plain_colours == 1 || caption == nullptr) return plain_caption;
+    return caption->colour;
 }
 
 std::string_view square_symbol(int index) {
@@ -158,8 +159,8 @@ void draw_caption(int x, int y, int index) {
         line2 = cp437(editor.english == 1 ? caption->english_line2 : caption->german_line2);
         if (index == 7) dy += 7;
     }
-    const int colour = caption_colour(index);
-    const int line2_shadow = colour == 1 || colour == 4 || colour == 6 ? 15 : 8;
+    const int colour = caption_colour(find_button_caption(index));
+    const int line2_shadow = colour == plain_caption ? 8 : 15;
     // Line 1 is white over a dark edge; line 2 takes the caption colour over
     // a white edge, or white over a dark one.
     draw_shadow_text(x + dx - 1, y + dy - 1, line1, 8, 15);
