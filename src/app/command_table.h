@@ -25,5 +25,6 @@ inline constexpr int rows_before_rate_stepper = 14;
 extern const std::span<const CommandRow> command_table;
 extern const int command_row_count;
 
-// Step 6 of a pass: every row in order, with the rate stepper among them.
+// A pass's command buttons, after its squares: every row in order, with the
+// rate stepper among them.
 void command_regions(const PointerPoll& poll);

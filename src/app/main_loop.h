@@ -8,5 +8,6 @@ void main_loop();
 // the release, or for the next repeat of a held square).
 void main_loop_pass();
 
-// The squares of step 4 of a pass, in their fixed order.
+// A pass's squares, after the marks and before the command buttons, in
+// their fixed order.
 void square_regions(const PointerPoll& poll);

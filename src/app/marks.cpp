@@ -27,7 +27,8 @@ constexpr HitArea mark2_left_area = interior(::mark2_left_square);
 // column counts.
 constexpr HitArea mark2_right_area{625, 315, 639, 330, true};
 
-// Steps 3 and on of a mark move; the redraw only when the length changed.
+// What follows every mark move, once the mark has its new column; the redraw
+// only when the length changed.
 // The bar is redrawn black on the moved mark's outer side and green between
 // the marks; the other side keeps what was drawn there last.
 template <typename DrawReadout>
