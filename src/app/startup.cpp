@@ -30,6 +30,7 @@
 #include "ui/message_box.h"
 #include "ui/readouts.h"
 #include "ui/start_dialog.h"
+#include "ui/two_languages.h"
 #include "ui/wave_view.h"
 
 namespace {
@@ -199,7 +200,7 @@ int run_program(int argc, char** argv) {
     scratch_files_ours = true;
 
     draw_main_screen();
-    editor.part_caption = cp437(editor.english == 1 ? "   Part" : " Ausschnitt");
+    editor.part_caption = cp437(chosen_text({"   Part", " Ausschnitt"}));
     first_load(arguments.file);
     draw_file_readouts();
     show_whole_sample();

@@ -16,6 +16,7 @@
 #include "ui/file_names.h"
 #include "core/screen_rect.h"
 #include "ui/widgets.h"
+#include "ui/two_languages.h"
 
 namespace {
 
@@ -79,15 +80,17 @@ std::string current_drive_directory(const Selector& s) {
 
 bool offered(const std::string& name) { return has_ending(name, editor.load_format == 1 ? ".sam" : ".voc"); }
 
+constexpr TwoLanguageText disk_title{"DISK / PATH", "DISK / ORDNER", 200, 192};
+constexpr TwoLanguageText load_title{"LOAD", "LADEN", 379, 375};
+constexpr TwoLanguageText cancel_caption{"CANCEL", "ABBRUCH", 338, 334};
+constexpr TwoLanguageText load_caption{"LOAD", "LADEN", 411, 407};
+constexpr TwoLanguageText no_disk_text{"No Disk in", "Keine Disk in", 340, 315};
+constexpr TwoLanguageText drive_format{"Drive %c !", "Laufwerk %c !"};
+
 void draw_frame() {
     draw_raised_box(panel);
-    if (editor.english == 1) {
-        draw_shadow_text(200, 7, cp437("DISK / PATH"), 15, 0);
-        draw_shadow_text(379, 7, cp437("LOAD"), 15, 0);
-    } else {
-        draw_shadow_text(192, 7, cp437("DISK / ORDNER"), 15, 0);
-        draw_shadow_text(375, 7, cp437("LADEN"), 15, 0);
-    }
+    draw_chosen_text(disk_title, 7, 15, 0);
+    draw_chosen_text(load_title, 7, 15, 0);
     set_colour(8);
     draw_line(178, 17, 462, 17);
     draw_line(178, 241, 462, 241);
@@ -109,13 +112,8 @@ void draw_frame() {
     draw_shadow_text(423, 251, down, 8, 15);
     draw_raised_box(cancel_button);
     draw_raised_box(load_button);
-    if (editor.english == 1) {
-        draw_shadow_text(338, 266, cp437("CANCEL"), 8, 15);
-        draw_shadow_text(411, 266, cp437("LOAD"), 8, 15);
-    } else {
-        draw_shadow_text(334, 266, cp437("ABBRUCH"), 8, 15);
-        draw_shadow_text(407, 266, cp437("LADEN"), 8, 15);
-    }
+    draw_chosen_text(cancel_caption, 266, 8, 15);
+    draw_chosen_text(load_caption, 266, 8, 15);
 }
 
 void draw_drive_buttons(const Selector& s) {
@@ -242,13 +240,8 @@ void report_missing_disk(Selector& s) {
     set_text_justify(Justify::right);
     char drive_text[32] = {};
     const char letter = static_cast<char>('A' + editor.disk_error_drive - 1);
-    if (editor.english == 1) {
-        draw_shadow_text(340, 151, cp437("No Disk in"), 15, 4);
-        std::snprintf(drive_text, sizeof drive_text, "Drive %c !", letter);
-    } else {
-        draw_shadow_text(315, 151, cp437("Keine Disk in"), 15, 4);
-        std::snprintf(drive_text, sizeof drive_text, "Laufwerk %c !", letter);
-    }
+    draw_chosen_text(no_disk_text, 151, 15, 4);
+    std::snprintf(drive_text, sizeof drive_text, chosen_text(drive_format).data(), letter);
     draw_shadow_text(425, 151, drive_text, 15, 4);
     show_pointer();
     wait_answering(missing_disk_report_ms);

@@ -10,6 +10,7 @@
 #include "ui/main_screen_layout.h"
 #include "ui/readouts.h"
 #include "ui/widgets.h"
+#include "ui/two_languages.h"
 
 namespace {
 
@@ -20,41 +21,39 @@ struct ButtonCaption {
     int index = 0;
     ScreenRect box;
     CaptionColour colour = plain_caption;
-    std::string_view english_line1;
-    std::string_view english_line2;
-    std::string_view german_line1;
-    std::string_view german_line2;
+    TwoLanguageText line1;  // both lines placed inside the box
+    TwoLanguageText line2;
 };
 
 // The buffer numbers start at 1, so the captions carry "001".
 constexpr ButtonCaption button_captions[] = {
-    {1, show_full_box, plain_caption, "   Show", "   Full", "  Anzeige", "   Alles"},
-    {2, show_part_box, plain_caption, "   Show", "   Part", "  Anzeige", " Ausschnitt"},
-    {3, soundless_box, plain_caption, "   Part", " Soundless", " Ausschnitt", "  Glätten"},
-    {4, delete_box, plain_caption, "   Part", "  Delete", " Ausschnitt", " Entfernen"},
-    {5, speed_down_box, plain_caption, "   Part", " Speed Down", " Ausschnitt", " Langsamer"},
-    {6, speed_up_box, plain_caption, "   Part", " Speed Up", " Ausschnitt", " Schneller"},
-    {7, pack_box, plain_caption, " File Packen", "", " File Packen", ""},
-    {8, hall_box, effect_caption, "   Hall", "   Part", "   Hall", " Ausschnitt"},
-    {9, echo_box, effect_caption, "   Echo", "   Part", "   Echo", " Ausschnitt"},
-    {10, room_box, effect_caption, " Roomsound", "   Part", " Raumklang", " Ausschnitt"},
-    {11, play_box, effect_caption, "   Play", "   Part", "   Hören", " Ausschnitt"},
-    {12, volume_up_box, effect_caption, " Volume Up", "   Part", "   Lauter", " Ausschnitt"},
-    {13, volume_down_box, effect_caption, "Volume Down", "   Part", "   Leiser", " Ausschnitt"},
-    {14, fade_in_box, effect_caption, "  Fade In", "   Part", " Einblenden", " Ausschnitt"},
-    {15, fade_out_box, effect_caption, "  Fade Out", "   Part", " Ausblenden", " Ausschnitt"},
-    {16, reverse_box, effect_caption, " Backwards", "   Part", " Rückwärts", " Ausschnitt"},
-    {17, filter_box, effect_caption, " Low Filter", "   Part", "Rauschfilter", " Ausschnitt"},
-    {18, read_in_box, buffer_caption, "  Read In", " Buffer 001", "  Einlesen", " Puffer 001"},
-    {19, play_buffer_box, buffer_caption, "   Play", " Buffer 001", "   Hören", " Puffer 001"},
-    {20, record_box, buffer_caption, "Record Voice", " Buffer 001", "Record Voice", " Puffer 001"},
-    {21, save_buffer_box, buffer_caption, "   Save", " Buffer 001", " Speichern", " Puffer 001"},
-    {22, insert_box, buffer_caption, "   Insert", " Buffer 001", "  Einfügen", " Puffer 001"},
-    {23, paste_box, buffer_caption, "   Paste", " Buffer 001", "Übersch. mit", " Puffer 001"},
-    {24, merge_box, buffer_caption, "   Merge", " Buffer 001", "  Anfügen", " Puffer 001"},
-    {25, mix_box, buffer_caption, "From M.1 Mix", " Buffer 001", "Ab Mark1 Mix", " Puffer 001"},
-    {27, load_box, file_caption, " File Load", "   PC.VOC", " File Laden", "   PC.VOC"},
-    {28, save_box, file_caption, " File Save", "   PC.VOC", " Speichern", "   PC.VOC"},
+    {1, show_full_box, plain_caption, {"   Show", "  Anzeige"}, {"   Full", "   Alles"}},
+    {2, show_part_box, plain_caption, {"   Show", "  Anzeige"}, {"   Part", " Ausschnitt"}},
+    {3, soundless_box, plain_caption, {"   Part", " Ausschnitt"}, {" Soundless", "  Glätten"}},
+    {4, delete_box, plain_caption, {"   Part", " Ausschnitt"}, {"  Delete", " Entfernen"}},
+    {5, speed_down_box, plain_caption, {"   Part", " Ausschnitt"}, {" Speed Down", " Langsamer"}},
+    {6, speed_up_box, plain_caption, {"   Part", " Ausschnitt"}, {" Speed Up", " Schneller"}},
+    {7, pack_box, plain_caption, {" File Packen", " File Packen"}, {"", ""}},
+    {8, hall_box, effect_caption, {"   Hall", "   Hall"}, {"   Part", " Ausschnitt"}},
+    {9, echo_box, effect_caption, {"   Echo", "   Echo"}, {"   Part", " Ausschnitt"}},
+    {10, room_box, effect_caption, {" Roomsound", " Raumklang"}, {"   Part", " Ausschnitt"}},
+    {11, play_box, effect_caption, {"   Play", "   Hören"}, {"   Part", " Ausschnitt"}},
+    {12, volume_up_box, effect_caption, {" Volume Up", "   Lauter"}, {"   Part", " Ausschnitt"}},
+    {13, volume_down_box, effect_caption, {"Volume Down", "   Leiser"}, {"   Part", " Ausschnitt"}},
+    {14, fade_in_box, effect_caption, {"  Fade In", " Einblenden"}, {"   Part", " Ausschnitt"}},
+    {15, fade_out_box, effect_caption, {"  Fade Out", " Ausblenden"}, {"   Part", " Ausschnitt"}},
+    {16, reverse_box, effect_caption, {" Backwards", " Rückwärts"}, {"   Part", " Ausschnitt"}},
+    {17, filter_box, effect_caption, {" Low Filter", "Rauschfilter"}, {"   Part", " Ausschnitt"}},
+    {18, read_in_box, buffer_caption, {"  Read In", "  Einlesen"}, {" Buffer 001", " Puffer 001"}},
+    {19, play_buffer_box, buffer_caption, {"   Play", "   Hören"}, {" Buffer 001", " Puffer 001"}},
+    {20, record_box, buffer_caption, {"Record Voice", "Record Voice"}, {" Buffer 001", " Puffer 001"}},
+    {21, save_buffer_box, buffer_caption, {"   Save", " Speichern"}, {" Buffer 001", " Puffer 001"}},
+    {22, insert_box, buffer_caption, {"   Insert", "  Einfügen"}, {" Buffer 001", " Puffer 001"}},
+    {23, paste_box, buffer_caption, {"   Paste", "Übersch. mit"}, {" Buffer 001", " Puffer 001"}},
+    {24, merge_box, buffer_caption, {"   Merge", "  Anfügen"}, {" Buffer 001", " Puffer 001"}},
+    {25, mix_box, buffer_caption, {"From M.1 Mix", "Ab Mark1 Mix"}, {" Buffer 001", " Puffer 001"}},
+    {27, load_box, file_caption, {" File Load", " File Laden"}, {"   PC.VOC", "   PC.VOC"}},
+    {28, save_box, file_caption, {" File Save", " Speichern"}, {"   PC.VOC", "   PC.VOC"}},
 };
 
 constexpr ScreenRect panel_squares[] = {
@@ -76,31 +75,28 @@ constexpr Panel panels[] = {
 };
 
 struct FixedText {
-    int x = 0;
     int y = 0;
-    std::string_view english;
-    std::string_view german;
+    TwoLanguageText text;
 };
 
-constexpr FixedText status_text{10, 288, "File:               Tonspindel", "File:               Tonspindel"};
+constexpr FixedText status_text{288, {"File:               Tonspindel", "File:               Tonspindel", 10, 10}};
 
 constexpr FixedText fixed_texts[] = {
-    {497, 305, "Mark 1    Mark 2", ""},
-    {493, 305, "", "Marke 1   Marke 2"},
+    {305, {"Mark 1    Mark 2", "Marke 1   Marke 2", 497, 493}},
     // Its arrows fall on the four mark squares; the numbers lie under the readout bars.
-    {485, 319, "←  000  → ←  639  →", "←  000  → ←  639  →"},
-    {516, 335, "Datalength    ↑", "Datenlänge    ↑"},
-    {628, 348, "↓", "↓"},
-    {488, 397, "Sample Rate", "Sample Rate"},
-    {617, 365, "S", "S"},
-    {617, 376, "E", "E"},
-    {617, 387, "T", "T"},
-    {617, 398, "U", "U"},
-    {617, 409, "P", "P"},
-    {617, 431, "E", "E"},
-    {617, 442, "X", "N"},
-    {617, 453, "I", "D"},
-    {617, 464, "T", "E"},
+    {319, {"←  000  → ←  639  →", "←  000  → ←  639  →", 485, 485}},
+    {335, {"Datalength    ↑", "Datenlänge    ↑", 516, 516}},
+    {348, {"↓", "↓", 628, 628}},
+    {397, {"Sample Rate", "Sample Rate", 488, 488}},
+    {365, {"S", "S", 617, 617}},
+    {376, {"E", "E", 617, 617}},
+    {387, {"T", "T", 617, 617}},
+    {398, {"U", "U", 617, 617}},
+    {409, {"P", "P", 617, 617}},
+    {431, {"E", "E", 617, 617}},
+    {442, {"X", "N", 617, 617}},
+    {453, {"I", "D", 617, 617}},
+    {464, {"T", "E", 617, 617}},
 };
 
 const ButtonCaption* find_button_caption(int index) {
@@ -134,10 +130,7 @@ void reset_toggles_and_buffers() {
     }
 }
 
-void draw_fixed_text(const FixedText& text) {
-    const std::string_view chosen = editor.english == 1 ? text.english : text.german;
-    if (!chosen.empty()) draw_shadow_text(text.x, text.y, cp437(chosen), 8, 15);
-}
+void draw_fixed_text(const FixedText& text) { draw_chosen_text(text.text, text.y, 8, 15); }
 
 void draw_box(const ScreenRect& box) { draw_raised_box(box.x1, box.y1, box.x2, box.y2); }
 
@@ -155,8 +148,8 @@ void draw_caption(int x, int y, int index) {
         line1 = cp437(square_symbol(index));
         if (line1 == "+" || line1 == "-") dx -= 1;
     } else if (const ButtonCaption* caption = find_button_caption(index)) {
-        line1 = cp437(editor.english == 1 ? caption->english_line1 : caption->german_line1);
-        line2 = cp437(editor.english == 1 ? caption->english_line2 : caption->german_line2);
+        line1 = cp437(chosen_text(caption->line1));
+        line2 = cp437(chosen_text(caption->line2));
         if (index == 7) dy += 7;
     }
     const int colour = caption_colour(find_button_caption(index));

@@ -10,29 +10,27 @@
 #include "platform/pointer.h"
 #include "platform/window.h"
 #include "ui/main_screen_layout.h"
+#include "ui/two_languages.h"
 #include "ui/widgets.h"
 
 namespace {
 
 struct MessageText {
     int code = 0;
-    std::string_view english;
-    int english_x = 0;
-    std::string_view german;
-    int german_x = 0;
+    TwoLanguageText text;
 };
 
 // The x of each text is where it has always stood, not always exactly centred.
 constexpr MessageText message_texts[] = {
-    {message_missing_buffer, "Buffer not available !", 232, "Puffer nicht vorhanden !", 224},
-    {message_disk_full, "Not enough Memory on HD !", 216, "Plattenspeicher zu klein !", 216},
-    {message_packed_file, "Do not load packed Files !", 216, "Keine gepackten Files laden!", 208},
-    {message_not_voice_file, "File is not org. Voc File !", 208, "Achtung kein org. Voc File !", 208},
-    {message_too_long, "Sample would be too long !", 216, "Sample würde zu lang !", 232},
-    {message_packing_impossible, "Packen not more possible !", 216, "Packen nicht mehr möglich !", 216},
-    {message_save_failed, "File could not be saved !", 220, "File nicht gespeichert !", 224},
-    {message_work_files, "Cannot write the work files !", 204, "Arbeitsdateien unschreibbar !", 204},
-    {message_unreadable, "File could not be read !", 224, "File nicht lesbar !", 244},
+    {message_missing_buffer, {"Buffer not available !", "Puffer nicht vorhanden !", 232, 224}},
+    {message_disk_full, {"Not enough Memory on HD !", "Plattenspeicher zu klein !", 216, 216}},
+    {message_packed_file, {"Do not load packed Files !", "Keine gepackten Files laden!", 216, 208}},
+    {message_not_voice_file, {"File is not org. Voc File !", "Achtung kein org. Voc File !", 208, 208}},
+    {message_too_long, {"Sample would be too long !", "Sample würde zu lang !", 216, 232}},
+    {message_packing_impossible, {"Packen not more possible !", "Packen nicht mehr möglich !", 216, 216}},
+    {message_save_failed, {"File could not be saved !", "File nicht gespeichert !", 220, 224}},
+    {message_work_files, {"Cannot write the work files !", "Arbeitsdateien unschreibbar !", 204, 204}},
+    {message_unreadable, {"File could not be read !", "File nicht lesbar !", 224, 244}},
 };
 
 constexpr int message_text_y = 113;
@@ -106,16 +104,8 @@ std::string format_progress(const ProgressText& text) {
     return formatted.data();
 }
 
-struct ButtonLabel {
-    int x = 0;
-    int y = 0;
-    std::string_view text;
-};
-
-ButtonLabel button_label() {
-    if (editor.english == 1) return {312, 130, "OK"};
-    return {296, 130, "WEITER"};
-}
+constexpr TwoLanguageText button_label{"OK", "WEITER", 312, 296};
+constexpr int button_label_y = 130;
 
 constexpr ScreenRect message_frame{200, 107, 440, 147};
 constexpr ScreenRect message_button{290, 126, 350, 142};
@@ -134,12 +124,8 @@ void draw_message_box(int code) {
     set_colour(8);
     draw_line(292, 141, 349, 141);
     draw_line(349, 141, 349, 128);
-    if (const MessageText* text = find_message(code)) {
-        const int x = editor.english == 1 ? text->english_x : text->german_x;
-        draw_shadow_text(x, message_text_y, message_text(code), 8, 15);
-    }
-    const ButtonLabel label = button_label();
-    draw_shadow_text(label.x, label.y, label.text, 8, 15);
+    if (const MessageText* message = find_message(code)) draw_chosen_text(message->text, message_text_y, 8, 15);
+    draw_chosen_text(button_label, button_label_y, 8, 15);
 }
 
 void draw_message_button_pressed() {
@@ -148,8 +134,7 @@ void draw_message_button_pressed() {
     set_colour(8);
     draw_line(291, 127, 349, 127);
     draw_line(291, 127, 291, 141);
-    const ButtonLabel label = button_label();
-    draw_shadow_text(label.x + 1, label.y + 1, label.text, 8, 15);
+    draw_shadow_text(chosen_x(button_label) + 1, button_label_y + 1, cp437(chosen_text(button_label)), 8, 15);
 }
 
 bool on_message_button(const PointerPoll& poll) {
@@ -162,7 +147,7 @@ bool on_message_button(const PointerPoll& poll) {
 std::string message_text(int code) {
     const MessageText* text = find_message(code);
     if (text == nullptr) return {};
-    return cp437(editor.english == 1 ? text->english : text->german);
+    return cp437(chosen_text(text->text));
 }
 
 std::string progress_text(int code) {

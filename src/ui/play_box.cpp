@@ -14,6 +14,7 @@
 #include "sound/sound_driver.h"
 #include "ui/file_names.h"
 #include "ui/widgets.h"
+#include "ui/two_languages.h"
 
 uint32_t record_seconds_left = 0;
 
@@ -82,11 +83,7 @@ void play_with_box() {
     set_colour(8);
     draw_line(242, 141, 399, 141);
     draw_line(399, 114, 399, 141);
-    if (editor.english == 1) {
-        draw_shadow_text(263, 116, cp437("Play Data from"), 8, 15);
-    } else {
-        draw_shadow_text(255, 116, cp437("Spiele Daten von"), 8, 15);
-    }
+    draw_chosen_text({"Play Data from", "Spiele Daten von", 263, 255}, 116, 8, 15);
     draw_shadow_text(250, 130, cp437("File:"), 8, 15);
     draw_shadow_text(295, 130, clipped_name(editor.file_name, play_box_name_chars), 8, 15);
     set_colour(15);

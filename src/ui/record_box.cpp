@@ -13,6 +13,7 @@
 #include "sound/sound_driver.h"
 #include "ui/play_box.h"
 #include "ui/widgets.h"
+#include "ui/two_languages.h"
 
 void record_into_buffer() {
     HeapBlock block = take_block(recording_copy_block + 10);
@@ -21,12 +22,10 @@ void record_into_buffer() {
     set_line_style(LineStyle::solid);
     draw_shadowed_panel(200, 112, 440, 162, 7);
     char title[40] = {};
-    std::snprintf(title, sizeof title, editor.english == 1 ? " Record in Buffer %03d" : "Aufnahme in Puffer %03d",
+    std::snprintf(title, sizeof title, chosen_text({" Record in Buffer %03d", "Aufnahme in Puffer %03d"}).data(),
                   editor.record_buffer);
     draw_shadow_text(231, 116, cp437(title), 8, 15);
-    draw_shadow_text(215, 130,
-                     cp437(editor.english == 1 ? "Right Mousebutton for End !" : "Rechte Maustaste für Ende !"), 8,
-                     15);
+    draw_chosen_text({"Right Mousebutton for End !", "Rechte Maustaste für Ende !", 215, 215}, 130, 8, 15);
     // One name for the card's file: the system tells upper and lower case apart.
     // A recording cut short by a failed write is not taken: the buffer stays
     // as it was.

@@ -10,6 +10,7 @@
 #include "platform/pointer.h"
 #include "core/screen_rect.h"
 #include "ui/widgets.h"
+#include "ui/two_languages.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ constexpr int column_count = 4;
 
 struct SetupRow {
     uint8_t EditorState::*value;
-    std::string_view english_label;
-    std::string_view german_label;
+    TwoLanguageText label;  // placed at the dialog's left
     std::array<std::string_view, column_count> options;  // "" where the row has no box
     std::array<int, column_count> option_x;
 };
@@ -28,21 +28,21 @@ constexpr std::array<int, column_count> percent_x{347, 392, 437, 474};
 constexpr std::array<int, column_count> digit_x{351, 396, 441, 486};
 
 const std::array<SetupRow, row_count> setup_rows{{
-    {&EditorState::volume_down_setting, "Volume Down at           :", "Leiser um                :",
+    {&EditorState::volume_down_setting, {"Volume Down at           :", "Leiser um                :"},
      {"25%", "50%", "75%", ""}, percent_x},
-    {&EditorState::volume_up_setting, "Volume Up at             :", "Lauter um                :",
+    {&EditorState::volume_up_setting, {"Volume Up at             :", "Lauter um                :"},
      {"25%", "50%", "75%", "100%"}, percent_x},
-    {&EditorState::hall_intensity, "Sound Intensity with Hall:", "Lautstärke bei Hall      :",
+    {&EditorState::hall_intensity, {"Sound Intensity with Hall:", "Lautstärke bei Hall      :"},
      {"25%", "50%", "75%", "100%"}, percent_x},
-    {&EditorState::echo_intensity, "Sound Intensity with Echo:", "Lautstärke bei Echo      :",
+    {&EditorState::echo_intensity, {"Sound Intensity with Echo:", "Lautstärke bei Echo      :"},
      {"25%", "50%", "75%", "100%"}, percent_x},
-    {&EditorState::room_intensity, "Sound Intensity with Room:", "Lautstärke bei Raumklang :",
+    {&EditorState::room_intensity, {"Sound Intensity with Room:", "Lautstärke bei Raumklang :"},
      {"25%", "50%", "75%", "100%"}, percent_x},
-    {&EditorState::mix_intensity, "Sound Intensity with Mix :", "Lautstärke bei Mix       :",
+    {&EditorState::mix_intensity, {"Sound Intensity with Mix :", "Lautstärke bei Mix       :"},
      {"25%", "50%", "75%", "100%"}, percent_x},
-    {&EditorState::low_pass_setting, "Low Pass Filter          :", "Rauschfiltergröße        :",
+    {&EditorState::low_pass_setting, {"Low Pass Filter          :", "Rauschfiltergröße        :"},
      {"1", "2", "3", "4"}, digit_x},
-    {&EditorState::speed_setting, "Speed Up / Speed Down    :", "Schneller / Langsamer    :",
+    {&EditorState::speed_setting, {"Speed Up / Speed Down    :", "Schneller / Langsamer    :"},
      {"10%", "25%", "50%", "100%"}, percent_x},
 }};
 
@@ -75,16 +75,13 @@ void draw_dialog() {
     draw_line(124, 47, 517, 47);
     draw_raised_box(ok_button);
     draw_raised_box(cancel_button);
-    if (editor.english == 1) {
-        draw_shadow_text(148, 231, cp437("OK"), 8, 15);
-        draw_shadow_text(208, 231, cp437("CANCEL"), 8, 15);
-    } else {
-        draw_shadow_text(132, 231, cp437("FERTIG   ABBRUCH"), 8, 15);
-    }
+    // The German captions stand in one text over both buttons.
+    draw_chosen_text({"OK", "FERTIG   ABBRUCH", 148, 132}, 231, 8, 15);
+    draw_chosen_text({"CANCEL", "", 208, 0}, 231, 8, 15);
     for (int row = 1; row <= row_count; ++row) {
         const SetupRow& setup_row = setup_rows[row - 1];
         draw_shadow_text(124, 35 + 20 * row,
-                         cp437(editor.english == 1 ? setup_row.english_label : setup_row.german_label), 15, 0);
+                         cp437(chosen_text(setup_row.label)), 15, 0);
         for (int column = 1; column <= column_count; ++column) {
             if (!has_option(row, column)) continue;
             draw_raised_box(option_box(row, column));

@@ -10,6 +10,7 @@
 #include "platform/pointer.h"
 #include "core/screen_rect.h"
 #include "ui/widgets.h"
+#include "ui/two_languages.h"
 
 namespace {
 
@@ -45,13 +46,10 @@ constexpr std::array<std::string_view, 5> credit_lines{
 constexpr std::array<int, 5> credit_y{130, 165, 185, 205, 225};
 
 void draw_prompt() {
-    if (editor.english == 1) {
-        draw_shadow_text(195, 310, cp437("Select Sound Blaster I/O Address"), 8, 15);
-        draw_shadow_text(291, 330, cp437("Norm 220"), 8, 15);
-    } else {
-        draw_shadow_text(122, 310, cp437("Bitte die I/O Adresse des Soundblasters auswählen."), 8, 15);
-        draw_shadow_text(278, 330, cp437("Normal 220"), 8, 15);
-    }
+    draw_chosen_text({"Select Sound Blaster I/O Address", "Bitte die I/O Adresse des Soundblasters auswählen.", 195,
+                      122},
+                     310, 8, 15);
+    draw_chosen_text({"Norm 220", "Normal 220", 291, 278}, 330, 8, 15);
 }
 
 void switch_language(uint8_t english) {
