@@ -19,8 +19,8 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "core/editor_state.h"
 #include "app/main_loop.h"
+#include "core/editor_state.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "platform/window.h"

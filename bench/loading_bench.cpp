@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/editor_state.h"
 #include "bench_work_area.h"
+#include "core/editor_state.h"
 #include "platform/heap.h"
 #include "sound/loading.h"
 #include "sound/scratch_store.h"

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/editor_state.h"
 #include "bench_work_area.h"
+#include "core/editor_state.h"
 #include "platform/graphics.h"
 #include "sound/scratch_store.h"
 #include "ui/main_screen.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/editor_state.h"
 #include "app/main_loop.h"
+#include "core/editor_state.h"
 #include "platform/cp437.h"
 #include "platform/pointer.h"
 #include "platform/quit.h"

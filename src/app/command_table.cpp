@@ -3,19 +3,19 @@
 #include <iterator>
 
 #include "app/commands.h"
-#include "core/editor_state.h"
 #include "app/loop_state.h"
 #include "app/marks.h"
 #include "app/readout_controls.h"
+#include "core/editor_state.h"
 #include "edit/buffer_ops.h"
 #include "edit/delay_effects.h"
 #include "edit/level_ops.h"
 #include "edit/reverse_delete.h"
 #include "edit/speed_ops.h"
-#include "ui/record_box.h"
 #include "sound/saving.h"
 #include "sound/scratch_store.h"
 #include "ui/message_box.h"
+#include "ui/record_box.h"
 #include "ui/setup_dialog.h"
 #include "ui/wave_view.h"
 

@@ -4,20 +4,20 @@
 #include <filesystem>
 #include <string>
 
-#include "core/editor_state.h"
 #include "app/toggles.h"
+#include "core/editor_state.h"
 #include "edit/edit_frame.h"
 #include "platform/disk.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/pointer.h"
 #include "sound/loading.h"
-#include "ui/play_box.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
 #include "ui/file_names.h"
 #include "ui/file_selector.h"
 #include "ui/message_box.h"
+#include "ui/play_box.h"
 #include "ui/readouts.h"
 #include "ui/wave_view.h"
 

@@ -6,12 +6,12 @@
 #include "app/buffer_selectors.h"
 #include "app/command_table.h"
 #include "app/commands.h"
-#include "core/editor_state.h"
 #include "app/held_squares.h"
 #include "app/loop_state.h"
 #include "app/marks.h"
 #include "app/readout_controls.h"
 #include "app/toggles.h"
+#include "core/editor_state.h"
 #include "platform/dropped_files.h"
 #include "ui/message_box.h"
 

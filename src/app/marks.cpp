@@ -1,9 +1,9 @@
 #include "app/marks.h"
 
-#include "core/editor_state.h"
 #include "app/held_squares.h"
 #include "app/hit_area.h"
 #include "app/loop_state.h"
+#include "core/editor_state.h"
 #include "edit/edit_frame.h"
 #include "platform/graphics.h"
 #include "ui/readouts.h"

@@ -1,8 +1,8 @@
 #include "app/readout_controls.h"
 
-#include "core/editor_state.h"
 #include "app/held_squares.h"
 #include "app/hit_area.h"
+#include "core/editor_state.h"
 #include "ui/readouts.h"
 
 namespace {

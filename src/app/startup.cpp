@@ -8,9 +8,9 @@
 
 #include "app/arguments.h"
 #include "app/commands.h"
+#include "app/main_loop.h"
 #include "core/editor_state.h"
 #include "core/screen_hooks.h"
-#include "app/main_loop.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/disk.h"

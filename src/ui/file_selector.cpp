@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/editor_state.h"
+#include "core/screen_rect.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/disk.h"
@@ -14,9 +15,8 @@
 #include "platform/pointer.h"
 #include "platform/window.h"
 #include "ui/file_names.h"
-#include "core/screen_rect.h"
-#include "ui/widgets.h"
 #include "ui/two_languages.h"
+#include "ui/widgets.h"
 
 namespace {
 

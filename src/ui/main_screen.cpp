@@ -9,8 +9,8 @@
 #include "platform/pointer.h"
 #include "ui/main_screen_layout.h"
 #include "ui/readouts.h"
-#include "ui/widgets.h"
 #include "ui/two_languages.h"
+#include "ui/widgets.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
 #include "ui/file_names.h"
-#include "ui/widgets.h"
 #include "ui/two_languages.h"
+#include "ui/widgets.h"
 
 uint32_t record_seconds_left = 0;
 

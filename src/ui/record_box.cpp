@@ -12,8 +12,8 @@
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
 #include "ui/play_box.h"
-#include "ui/widgets.h"
 #include "ui/two_languages.h"
+#include "ui/widgets.h"
 
 void record_into_buffer() {
     HeapBlock block = take_block(recording_copy_block + 10);

@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "core/editor_state.h"
+#include "core/screen_rect.h"
 #include "platform/cp437.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
-#include "core/screen_rect.h"
-#include "ui/widgets.h"
 #include "ui/two_languages.h"
+#include "ui/widgets.h"
 
 namespace {
 

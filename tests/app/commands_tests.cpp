@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "core/editor_state.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
-#include "platform/audio_device.h"
+#include "core/editor_state.h"
 #include "edit/edit_frame.h"
+#include "platform/audio_device.h"
 #include "platform/disk.h"
 #include "platform/graphics.h"
 #include "platform/process.h"

@@ -12,22 +12,22 @@
 #include <string>
 #include <vector>
 
-#include "core/editor_state.h"
 #include "app/main_loop.h"
+#include "core/editor_state.h"
 #include "platform/disk.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "platform/process.h"
 #include "platform/window.h"
-#include "ui/file_selector.h"
-#include "ui/main_screen_layout.h"
-#include "ui/message_box.h"
-#include "ui/setup_dialog.h"
 #include "support/app_session.h"
 #include "support/dialog_clicks.h"
 #include "support/scratch_dir.h"
 #include "support/screen_compare.h"
 #include "support/work_area.h"
+#include "ui/file_selector.h"
+#include "ui/main_screen_layout.h"
+#include "ui/message_box.h"
+#include "ui/setup_dialog.h"
 
 namespace {
 

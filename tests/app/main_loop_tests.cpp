@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/editor_state.h"
 #include "app/loop_state.h"
+#include "core/editor_state.h"
 #include "platform/disk.h"
 #include "platform/graphics.h"
 #include "support/app_session.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/editor_state.h"
 #include "app/loop_state.h"
 #include "app/marks.h"
+#include "core/editor_state.h"
 #include "edit/edit_frame.h"
 #include "platform/graphics.h"
 #include "support/app_session.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/arguments.h"
-#include "core/editor_state.h"
 #include "app/startup.h"
+#include "core/editor_state.h"
 #include "platform/heap.h"
 #include "platform/pointer.h"
 #include "platform/process.h"

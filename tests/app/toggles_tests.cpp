@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/buffer_selectors.h"
-#include "core/editor_state.h"
 #include "app/held_squares.h"
 #include "app/toggles.h"
+#include "core/editor_state.h"
 #include "edit/delay_effects.h"
 #include "edit/level_ops.h"
 #include "platform/graphics.h"

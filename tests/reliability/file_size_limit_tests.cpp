@@ -15,7 +15,6 @@
 #include "platform/pointer.h"
 #include "platform/quit.h"
 #include "sound/loading.h"
-#include "ui/play_box.h"
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
 #include "sound/voice_format.h"
@@ -26,6 +25,7 @@
 #include "support/work_area.h"
 #include "ui/main_screen_layout.h"
 #include "ui/message_box.h"
+#include "ui/play_box.h"
 
 namespace {
 

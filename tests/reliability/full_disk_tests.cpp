@@ -17,14 +17,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/editor_state.h"
 #include "app/main_loop.h"
+#include "core/editor_state.h"
 #include "platform/disk.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "platform/quit.h"
 #include "sound/loading.h"
-#include "ui/record_box.h"
 #include "sound/saving.h"
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
@@ -34,6 +33,7 @@
 #include "support/work_area.h"
 #include "ui/main_screen_layout.h"
 #include "ui/message_box.h"
+#include "ui/record_box.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "core/editor_state.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
-#include "ui/play_box.h"
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
 #include "support/app_session.h"
@@ -26,6 +25,7 @@
 #include "support/work_area.h"
 #include "ui/main_screen_layout.h"
 #include "ui/message_box.h"
+#include "ui/play_box.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "platform/quit.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
-#include "support/screen_compare.h"
-#include "ui/main_screen_layout.h"
 #include "support/scratch_dir.h"
+#include "support/screen_compare.h"
 #include "support/voice_blocks.h"
 #include "support/voice_peers.h"
 #include "support/work_area.h"
+#include "ui/main_screen_layout.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "platform/pointer.h"
 #include "platform/process.h"
 #include "platform/quit.h"
-#include "ui/play_box.h"
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
 #include "support/disk_audio.h"
 #include "support/screen_compare.h"
 #include "support/voice_blocks.h"
+#include "ui/play_box.h"
 
 namespace {
 

@@ -14,8 +14,6 @@
 #include "platform/process.h"
 #include "platform/quit.h"
 #include "sound/loading.h"
-#include "ui/play_box.h"
-#include "ui/record_box.h"
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
 #include "support/disk_audio.h"
@@ -24,6 +22,8 @@
 #include "support/voice_blocks.h"
 #include "support/work_area.h"
 #include "ui/message_box.h"
+#include "ui/play_box.h"
+#include "ui/record_box.h"
 #include "ui/widgets.h"
 
 namespace {
