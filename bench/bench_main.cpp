@@ -6,9 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "app/startup.h"
 #include "bench_work_area.h"
 
 int main(int argc, char** argv) {
+    // The operations show their progress and redraw as in a real run, so the
+    // figures hold all an edit costs.
+    install_hooks();
     constexpr const char* scratch_flag = "--scratch-dir=";
     std::vector<char*> passed;
     for (int i = 0; i < argc; ++i) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "app/startup.h"
 #include "core/editor_state.h"
 #include "platform/cp437.h"
 #include "platform/pointer.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     output_dir = std::filesystem::absolute(argv[2]).string();
+    install_hooks();
     set_quit_handler(end_of_script);
 
     editor.english = 1;
