@@ -17,7 +17,6 @@ constexpr uint32_t mix_samples_per_block = 20000;
 constexpr uint32_t mix_block_bytes = mix_samples_per_block + 10;
 constexpr uint64_t buffer_space_margin = 50;
 
-
 // Length of an existing buffer's file in bytes, which is its sample count.
 uint64_t buffer_length(int number) {
     return static_cast<uint64_t>(scratch_file_length(buffer_file_name(number)));

@@ -18,7 +18,6 @@ constexpr std::size_t fade_block_bytes = 41010;
 // A whole-sample fade covers this many samples at the start or the end.
 constexpr uint32_t fade_span = 5000;
 
-
 // The change of every byte value, so that a pass is one look-up a sample.
 using SampleTable = std::array<uint8_t, 256>;
 
