@@ -9,7 +9,7 @@ if(NOT EXISTS "${TONSPINDEL_FONT_TABLE}")
 endif()
 
 file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS
-  src/app/*.cpp src/ui/*.cpp src/sound/*.cpp src/edit/*.cpp src/platform/*.cpp)
+  src/core/*.cpp src/app/*.cpp src/ui/*.cpp src/sound/*.cpp src/edit/*.cpp src/platform/*.cpp)
 # What only the desktop has: SDL's window, pointer and audio, the sleeping
 # clock with its test clock, and the PNG writer of the tests and tools.
 foreach(desktop_only window pointer audio_device clock framebuffer_png)

@@ -162,8 +162,8 @@ void pace_held_poll() {
 int pointer_reset() {
     if (!pointer.mouse_present) return 0;
     listen();
-    if (pointer.hide_count == 0) window_needs_present();
     pointer.hide_count = 1;
+    set_pointer_sprite_visible(false);
     pointer.buttons_down = 0;
     pointer.pressed_since_poll = 0;
     pointer.left_press_count = 0;
@@ -171,14 +171,14 @@ int pointer_reset() {
 }
 
 void hide_pointer() {
-    if (pointer.hide_count == 0) window_needs_present();
     ++pointer.hide_count;
+    set_pointer_sprite_visible(false);
 }
 
 void show_pointer() {
     if (pointer.hide_count == 0) return;
     --pointer.hide_count;
-    if (pointer.hide_count == 0) window_needs_present();
+    set_pointer_sprite_visible(pointer.hide_count == 0);
 }
 
 bool pointer_visible() { return pointer.hide_count == 0; }

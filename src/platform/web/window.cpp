@@ -4,7 +4,6 @@
 #include <emscripten/html5.h>
 
 #include "platform/graphics.h"
-#include "platform/pointer.h"
 #include "platform/pointer_sprite.h"
 #include "platform/web/page.h"
 
@@ -26,6 +25,7 @@ struct Window {
     int sprite_x = 0;
     int sprite_y = 0;
     bool sprite_over_window = false;
+    bool sprite_visible = false;
 };
 
 Window win;
@@ -49,7 +49,7 @@ void present(bool now) {
     const double time_ms = emscripten_get_now();
     if (!now && time_ms - win.last_present_ms < refresh_ms) return;
     framebuffer_to_rgb(win.frame.data());
-    if (pointer_visible() && win.sprite_over_window) lay_pointer_sprite(win.frame.data(), win.sprite_x, win.sprite_y);
+    if (win.sprite_visible && win.sprite_over_window) lay_pointer_sprite(win.frame.data(), win.sprite_x, win.sprite_y);
     for (std::size_t i = 0; i < win.frame.size(); ++i) {
         const uint32_t rgb = win.frame[i];
         win.rgba[i * 4] = static_cast<uint8_t>(rgb >> 16);
@@ -89,6 +89,14 @@ void hide_window() { win.shown = false; }
 
 bool window_open() { return win.attached && win.shown; }
 
+bool graphics_mode() {
+    reset_surface();
+    if (!window_wanted()) return true;
+    return open_window();
+}
+
+void text_mode() { hide_window(); }
+
 void present_frame() { present(false); }
 void present_frame_now() { present(true); }
 
@@ -97,7 +105,13 @@ void place_pointer_sprite(int x, int y, bool over_window) {
     win.sprite_x = x;
     win.sprite_y = y;
     win.sprite_over_window = over_window;
-    if (pointer_visible()) win.needs_present = true;
+    if (win.sprite_visible) win.needs_present = true;
+}
+
+void set_pointer_sprite_visible(bool visible) {
+    if (visible == win.sprite_visible) return;
+    win.sprite_visible = visible;
+    win.needs_present = true;
 }
 
 void window_needs_present() { win.needs_present = true; }
