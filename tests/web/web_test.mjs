@@ -23,15 +23,22 @@ const source = path.resolve(here, "../..");
 const webDir = path.resolve(process.argv[2] ?? path.join(source, "build-web"));
 const desktopRun = path.resolve(process.argv[3] ?? path.join(source, "build/tests/web_desktop_run"));
 // The shared fixtures stand beside the checkout, or beside the folder of
-// worktrees it is one of.
+// worktrees it is one of. A clone without them gets a voice file from sox, so
+// that the cases still run on a file nobody here wrote.
 function sharedFixture(name) {
     for (let dir = path.dirname(source); ; dir = path.dirname(dir)) {
         const candidate = path.join(dir, "shared", "fixtures", name);
         if (fs.existsSync(candidate)) return candidate;
-        if (dir === path.dirname(dir)) throw new Error("no shared fixture " + name);
+        if (dir === path.dirname(dir)) break;
     }
+    const made = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "tonspindel-voice-")), "sine.voc");
+    console.log("# no shared fixture " + name + ": using a sine that sox writes");
+    execFileSync("sox", ["-n", "-r", "8000", "-b", "8", "-e", "unsigned", "-c", "1", "-D", made,
+                         "synth", "0.25", "sine", "440"]);
+    return made;
 }
 const voiceFixture = sharedFixture("monkey.voc");
+const voiceName = path.basename(voiceFixture);
 const golden = (name) => path.join(source, "tests/ui/golden", name + ".png");
 
 // Generous: a slow machine must never fail a case that would pass.
@@ -256,7 +263,7 @@ async function main() {
         // The open control puts the file into drive B's directory.
         const input = await page.$("#open-files");
         await input.uploadFile(voiceFixture);
-        const put = await waitFor("the opened file", () => fsBytes(page, home + "/monkey.voc"));
+        const put = await waitFor("the opened file", () => fsBytes(page, home + "/" + voiceName));
         check("the open control copies the file into drive B", Buffer.from(put).equals(fs.readFileSync(voiceFixture)));
 
         // A file dropped on the page lands there too (a .sam file, which the
@@ -301,7 +308,7 @@ async function main() {
         const workArea = Buffer.from((await fsBytes(page, home + "/daten.tmp")) ?? []);
 
         await clickAndSettle(page, fileSave);
-        const downloaded = path.join(downloads, "monkey.voc");
+        const downloaded = path.join(downloads, voiceName);
         await waitFor("the download of the saved file", () => fs.existsSync(downloaded));
         await pointerOffCanvas(page);
         await settled(page);
