@@ -1,6 +1,6 @@
 #include "app/command_table.h"
 
-#include <iterator>
+#include <cstddef>
 
 #include "app/commands.h"
 #include "app/loop_state.h"
@@ -26,19 +26,23 @@ constexpr uint16_t echo_delay = 3200;
 constexpr uint16_t room_delay = 900;
 constexpr int32_t lowest_packed_rate_hz = 6000;
 
-// Left of their format squares.
-constexpr ScreenRect load_button_face{480, 420, 585, 450};
-constexpr ScreenRect save_button_face{480, 450, 585, 480};
-
 bool marked() { return editor.view_length > 1; }
-bool play_whole() { return editor.play_whole == 1; }
-bool play_part() { return editor.play_whole == 0 && marked(); }
-bool hall_whole() { return editor.hall_whole == 1 && marked(); }
-bool echo_whole() { return editor.echo_whole == 1 && marked(); }
-bool room_whole() { return editor.room_whole == 1 && marked(); }
-bool hall_part() { return editor.hall_whole == 0 && marked(); }
-bool echo_part() { return editor.echo_whole == 0 && marked(); }
-bool room_part() { return editor.room_whole == 0 && marked(); }
+// Playing the whole work area needs no marked part.
+bool playable() { return editor.play_whole == 1 || marked(); }
+void play() {
+    if (editor.play_whole == 1) {
+        play_work_area();
+    } else {
+        play_marked_part();
+    }
+}
+void delay_effect(uint8_t whole, uint16_t delay) {
+    if (whole == 1) {
+        delay_effect_whole(delay);
+    } else {
+        delay_effect_part(delay);
+    }
+}
 
 bool mix_buffer_exists() {
     if (buffer_exists(editor.mix_buffer)) return true;
@@ -68,54 +72,64 @@ void request_exit() { loop_state.quit_requested = 1; }
 
 namespace {
 constexpr CommandRow command_table_rows[] = {
-    {show_part_box, false, nullptr, nullptr, nullptr, 0, show_part},
-    {play_buffer_box, false, nullptr, nullptr, nullptr, 0, play_buffer_command},
-    {save_buffer_box, false, nullptr, nullptr, nullptr, 0, save_buffer_file},
-    {show_full_box, false, nullptr, nullptr, nullptr, 0, show_whole_sample},
-    {record_box, false, nullptr, nullptr, nullptr, 0, record_into_buffer},
-    {reverse_box, false, marked, nullptr, reverse_bound, progress_reverse, reverse_samples},
-    {delete_box, false, marked, nullptr, nullptr, 0, delete_part},
-    {volume_up_box, false, marked, nullptr, nullptr, 0, volume_up},
-    {volume_down_box, false, marked, nullptr, nullptr, 0, volume_down},
-    {filter_box, false, marked, nullptr, nullptr, 0, noise_filter},
-    {insert_box, false, nullptr, nullptr, nullptr, 0, insert_from_buffer},
-    {play_box, false, play_whole, nullptr, nullptr, 0, play_work_area},
-    {play_box, false, play_part, nullptr, nullptr, 0, play_marked_part},
-    {merge_box, false, nullptr, nullptr, nullptr, 0, append_from_buffer},
+    {Control::show_part, false, nullptr, nullptr, nullptr, 0, show_part},
+    {Control::play_buffer, false, nullptr, nullptr, nullptr, 0, play_buffer_command},
+    {Control::save_buffer, false, nullptr, nullptr, nullptr, 0, save_buffer_file},
+    {Control::show_full, false, nullptr, nullptr, nullptr, 0, show_whole_sample},
+    {Control::record, false, nullptr, nullptr, nullptr, 0, record_into_buffer},
+    {Control::reverse, false, marked, nullptr, reverse_bound, progress_reverse, reverse_samples},
+    {Control::delete_part, false, marked, nullptr, nullptr, 0, delete_part},
+    {Control::volume_up, false, marked, nullptr, nullptr, 0, volume_up},
+    {Control::volume_down, false, marked, nullptr, nullptr, 0, volume_down},
+    {Control::filter, false, marked, nullptr, nullptr, 0, noise_filter},
+    {Control::insert, false, nullptr, nullptr, nullptr, 0, insert_from_buffer},
+    {Control::play, false, playable, nullptr, nullptr, 0, play},
+    {Control::merge, false, nullptr, nullptr, nullptr, 0, append_from_buffer},
     // The rate stepper comes here.
-    {soundless_box, false, marked, nullptr, nullptr, 0, silence_part},
-    {paste_box, false, nullptr, nullptr, nullptr, 0, overwrite_from_buffer},
-    {read_in_box, false, marked, nullptr, nullptr, 0, store_part_in_buffer},
-    {hall_box, false, hall_whole, nullptr, hall_bound, progress_hall, [] { delay_effect_whole(hall_delay); }},
-    {echo_box, false, echo_whole, nullptr, echo_bound, progress_echo, [] { delay_effect_whole(echo_delay); }},
-    {room_box, false, room_whole, nullptr, room_bound, progress_room, [] { delay_effect_whole(room_delay); }},
-    {hall_box, false, hall_part, nullptr, hall_bound, progress_hall, [] { delay_effect_part(hall_delay); }},
-    {echo_box, false, echo_part, nullptr, echo_bound, progress_echo, [] { delay_effect_part(echo_delay); }},
-    {room_box, false, room_part, nullptr, room_bound, progress_room, [] { delay_effect_part(room_delay); }},
-    {fade_in_box, false, marked, nullptr, nullptr, progress_fade_in, fade_in},
-    {fade_out_box, false, marked, nullptr, nullptr, progress_fade_out, fade_out},
-    {mix_box, false, nullptr, mix_buffer_exists, mix_bound, progress_mix, mix_from_buffer},
-    {pack_box, false, marked, packing_possible, whole_size_bound, progress_pack, pack_work_area},
-    {speed_up_box, false, marked, nullptr, whole_size_bound, progress_speed_up,
+    {Control::soundless, false, marked, nullptr, nullptr, 0, silence_part},
+    {Control::paste, false, nullptr, nullptr, nullptr, 0, overwrite_from_buffer},
+    {Control::read_in, false, marked, nullptr, nullptr, 0, store_part_in_buffer},
+    {Control::hall, false, marked, nullptr, hall_bound, progress_hall, [] { delay_effect(editor.hall_whole, hall_delay); }},
+    {Control::echo, false, marked, nullptr, echo_bound, progress_echo, [] { delay_effect(editor.echo_whole, echo_delay); }},
+    {Control::room, false, marked, nullptr, room_bound, progress_room, [] { delay_effect(editor.room_whole, room_delay); }},
+    {Control::fade_in, false, marked, nullptr, nullptr, progress_fade_in, fade_in},
+    {Control::fade_out, false, marked, nullptr, nullptr, progress_fade_out, fade_out},
+    {Control::mix, false, nullptr, mix_buffer_exists, mix_bound, progress_mix, mix_from_buffer},
+    {Control::pack, false, marked, packing_possible, whole_size_bound, progress_pack, pack_work_area},
+    {Control::speed_up, false, marked, nullptr, whole_size_bound, progress_speed_up,
      [] { speed_up_part(static_cast<int16_t>(editor.speed_up_interval)); }},
-    {speed_down_box, false, marked, nullptr, twice_size_bound, progress_speed_down,
+    {Control::speed_down, false, marked, nullptr, twice_size_bound, progress_speed_down,
      [] { speed_down_part(static_cast<int16_t>(editor.speed_down_interval)); }},
-    {save_button_face, false, marked, nullptr, nullptr, 0, save_work_area_file},
-    {exit_box, true, nullptr, nullptr, nullptr, 0, request_exit, true},
-    {setup_box, true, nullptr, nullptr, nullptr, 0, run_setup_dialog},
-    {load_button_face, false, nullptr, nullptr, nullptr, 0, load_command},
+    {Control::save, false, marked, nullptr, nullptr, 0, save_work_area_file},
+    {Control::exit, true, nullptr, nullptr, nullptr, 0, request_exit, true},
+    {Control::setup, true, nullptr, nullptr, nullptr, 0, run_setup_dialog},
+    {Control::load, false, nullptr, nullptr, nullptr, 0, load_command},
 };
+
+// Every button of the main screen runs its command from exactly one row.
+constexpr bool one_row_per_control() {
+    for (std::size_t control = 0; control < control_count; ++control) {
+        int rows = 0;
+        for (const CommandRow& row : command_table_rows) {
+            if (static_cast<std::size_t>(row.control) == control) ++rows;
+        }
+        if (rows != 1) return false;
+    }
+    return true;
+}
+static_assert(one_row_per_control());
+
 }  // namespace
 
 const std::span<const CommandRow> command_table{command_table_rows};
-const int command_row_count = static_cast<int>(std::size(command_table_rows));
 
 namespace {
 
 void command_region(const CommandRow& row, const PointerPoll& poll) {
-    if (poll.buttons != left_button || !inside(interior(row.box, row.right_edge), poll.x, poll.y)) return;
+    const ScreenRect face = control_face(row.control);
+    if (poll.buttons != left_button || !inside(interior(face, row.right_edge), poll.x, poll.y)) return;
     if (row.guard != nullptr && !row.guard()) return;
-    press(row.box);
+    press(face);
     const bool may_run = (row.precheck == nullptr || row.precheck()) &&
                          (row.free_bound == nullptr || enough_free_space(row.free_bound()));
     if (may_run) {
@@ -126,14 +140,14 @@ void command_region(const CommandRow& row, const PointerPoll& poll) {
         row.action();
         if (row.progress_code != message_none) clear_progress();
     }
-    if (!row.stays_pressed) release(row.box);
+    if (!row.stays_pressed) release(face);
 }
 
 }  // namespace
 
 void command_regions(const PointerPoll& poll) {
-    for (int i = 0; i < command_row_count; ++i) {
-        if (i == rows_before_rate_stepper) rate_stepper_region(poll);
-        command_region(command_table[i], poll);
+    for (const CommandRow& row : command_table) {
+        if (row.control == Control::soundless) rate_stepper_region(poll);
+        command_region(row, poll);
     }
 }

@@ -10,8 +10,8 @@
 #include "platform/pointer.h"
 
 struct CommandRow {
-    ScreenRect box;            // pressed and released; its inside is the hit area
-    bool right_edge = false;   // the box's right edge counts as inside
+    Control control;           // its face is pressed and released; its inside is the hit area
+    bool right_edge = false;   // the face's right edge counts as inside
     bool (*guard)() = nullptr;             // nothing at all happens unless it holds
     bool (*precheck)() = nullptr;          // after the press; sets message_code when it fails
     uint64_t (*free_bound)() = nullptr;    // free_disk_space must exceed it
@@ -20,10 +20,7 @@ struct CommandRow {
     bool stays_pressed = false;            // EXIT: not released
 };
 
-// The rate stepper is tested between these rows and the rest.
-inline constexpr int rows_before_rate_stepper = 14;
 extern const std::span<const CommandRow> command_table;
-extern const int command_row_count;
 
 // A pass's command buttons, after its squares: every row in order, with the
 // rate stepper among them.

@@ -62,7 +62,7 @@ void name_chosen_file(const std::string& path) {
 void show_load_format(uint8_t format) {
     if (editor.load_format == format) return;
     hide_pointer();
-    set_toggle(load_format_toggle(), format);
+    set_toggle(control_record(Control::load).toggle, format);
     show_pointer();
 }
 

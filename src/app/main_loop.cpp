@@ -85,10 +85,8 @@ void main_loop_pass() {
 }
 
 void square_regions(const PointerPoll& poll) {
-    for (int i = 0; i < toggles_before_mix_selector; ++i) toggle_region(toggles[i], poll);
-    selector_region(buffer_selectors[0], poll);
-    for (int i = toggles_before_mix_selector; i < toggle_count; ++i) toggle_region(toggles[i], poll);
-    for (int i = 1; i < selector_count; ++i) selector_region(buffer_selectors[i], poll);
+    for (const Toggle& toggle : toggles()) toggle_region(toggle, poll);
+    for (const BufferSelector& selector : buffer_selectors) selector_region(selector, poll);
     seconds_toggle_region(poll);
 }
 

@@ -1,31 +1,8 @@
 #include "app/toggles.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "app/hit_area.h"
 #include "platform/cp437.h"
 #include "platform/graphics.h"
-
-namespace {
-constexpr Toggle toggles_rows[] = {
-    {&EditorState::hall_whole, 31, {10, 376, 95, 388}, {30, 379}, {6, 379}, true},
-    {&EditorState::echo_whole, 33, {10, 406, 95, 418}, {30, 409}, {6, 409}, true},
-    {&EditorState::room_whole, 35, {10, 436, 95, 448}, {30, 439}, {6, 439}, true},
-    {&EditorState::play_whole, 37, {10, 466, 95, 478}, {30, 469}, {6, 469}, true},
-    {&EditorState::volume_up_whole, 39, {130, 376, 215, 388}, {150, 379}, {126, 379}, true},
-    {&EditorState::volume_down_whole, 41, {130, 406, 215, 418}, {150, 409}, {126, 409}, true},
-    {&EditorState::fade_in_whole, 43, {130, 436, 215, 448}, {150, 439}, {126, 439}, true},
-    {&EditorState::fade_out_whole, 45, {130, 466, 215, 478}, {150, 469}, {126, 469}, true},
-    {&EditorState::load_format, 69, {483, 436, 582, 448}, {486, 439}, {510, 439}, false},
-    {&EditorState::save_format, 71, {483, 466, 582, 478}, {486, 469}, {510, 469}, false},
-    {&EditorState::reverse_whole, 47, {250, 376, 335, 388}, {270, 379}, {246, 379}, true},
-    {&EditorState::filter_whole, 49, {250, 406, 335, 418}, {270, 409}, {246, 409}, true},
-};
-}  // namespace
-
-const std::span<const Toggle> toggles{toggles_rows};
-const int toggle_count = static_cast<int>(std::size(toggles_rows));
 
 namespace {
 
@@ -62,9 +39,4 @@ void set_toggle(const Toggle& toggle, uint8_t value) {
         release(up);
         draw_label(toggle, toggle.down_text_at, toggle.scope ? editor.part_caption : cp437("PC.VOC"));
     }
-}
-
-const Toggle& load_format_toggle() {
-    return *std::find_if(std::begin(toggles), std::end(toggles),
-                         [](const Toggle& toggle) { return toggle.field == &EditorState::load_format; });
 }

@@ -14,48 +14,6 @@
 
 namespace {
 
-// The colour of a button's second caption line: its group's.
-enum CaptionColour { plain_caption = 15, effect_caption = 1, buffer_caption = 4, file_caption = 6 };
-
-struct ButtonCaption {
-    int index = 0;
-    ScreenRect box;
-    CaptionColour colour = plain_caption;
-    TwoLanguageText line1;  // both lines placed inside the box
-    TwoLanguageText line2;
-};
-
-// The buffer numbers start at 1, so the captions carry "001".
-constexpr ButtonCaption button_captions[] = {
-    {1, show_full_box, plain_caption, {"   Show", "  Anzeige"}, {"   Full", "   Alles"}},
-    {2, show_part_box, plain_caption, {"   Show", "  Anzeige"}, {"   Part", " Ausschnitt"}},
-    {3, soundless_box, plain_caption, {"   Part", " Ausschnitt"}, {" Soundless", "  Glätten"}},
-    {4, delete_box, plain_caption, {"   Part", " Ausschnitt"}, {"  Delete", " Entfernen"}},
-    {5, speed_down_box, plain_caption, {"   Part", " Ausschnitt"}, {" Speed Down", " Langsamer"}},
-    {6, speed_up_box, plain_caption, {"   Part", " Ausschnitt"}, {" Speed Up", " Schneller"}},
-    {7, pack_box, plain_caption, {" File Packen", " File Packen"}, {"", ""}},
-    {8, hall_box, effect_caption, {"   Hall", "   Hall"}, {"   Part", " Ausschnitt"}},
-    {9, echo_box, effect_caption, {"   Echo", "   Echo"}, {"   Part", " Ausschnitt"}},
-    {10, room_box, effect_caption, {" Roomsound", " Raumklang"}, {"   Part", " Ausschnitt"}},
-    {11, play_box, effect_caption, {"   Play", "   Hören"}, {"   Part", " Ausschnitt"}},
-    {12, volume_up_box, effect_caption, {" Volume Up", "   Lauter"}, {"   Part", " Ausschnitt"}},
-    {13, volume_down_box, effect_caption, {"Volume Down", "   Leiser"}, {"   Part", " Ausschnitt"}},
-    {14, fade_in_box, effect_caption, {"  Fade In", " Einblenden"}, {"   Part", " Ausschnitt"}},
-    {15, fade_out_box, effect_caption, {"  Fade Out", " Ausblenden"}, {"   Part", " Ausschnitt"}},
-    {16, reverse_box, effect_caption, {" Backwards", " Rückwärts"}, {"   Part", " Ausschnitt"}},
-    {17, filter_box, effect_caption, {" Low Filter", "Rauschfilter"}, {"   Part", " Ausschnitt"}},
-    {18, read_in_box, buffer_caption, {"  Read In", "  Einlesen"}, {" Buffer 001", " Puffer 001"}},
-    {19, play_buffer_box, buffer_caption, {"   Play", "   Hören"}, {" Buffer 001", " Puffer 001"}},
-    {20, record_box, buffer_caption, {"Record Voice", "Record Voice"}, {" Buffer 001", " Puffer 001"}},
-    {21, save_buffer_box, buffer_caption, {"   Save", " Speichern"}, {" Buffer 001", " Puffer 001"}},
-    {22, insert_box, buffer_caption, {"   Insert", "  Einfügen"}, {" Buffer 001", " Puffer 001"}},
-    {23, paste_box, buffer_caption, {"   Paste", "Übersch. mit"}, {" Buffer 001", " Puffer 001"}},
-    {24, merge_box, buffer_caption, {"   Merge", "  Anfügen"}, {" Buffer 001", " Puffer 001"}},
-    {25, mix_box, buffer_caption, {"From M.1 Mix", "Ab Mark1 Mix"}, {" Buffer 001", " Puffer 001"}},
-    {27, load_box, file_caption, {" File Load", " File Laden"}, {"   PC.VOC", "   PC.VOC"}},
-    {28, save_box, file_caption, {" File Save", " Speichern"}, {"   PC.VOC", "   PC.VOC"}},
-};
-
 constexpr ScreenRect panel_squares[] = {
     mark1_left_square, mark1_right_square, mark2_left_square,
     mark2_right_square, seconds_up_square, seconds_down_square,
@@ -99,30 +57,18 @@ constexpr FixedText fixed_texts[] = {
     {464, {"T", "E", 617, 617}},
 };
 
-const ButtonCaption* find_button_caption(int index) {
-    for (const ButtonCaption& caption : button_captions) {
-        if (caption.index == index) return &caption;
-    }
-    return nullptr;
-}
-
-int caption_colour(const ButtonCaption* caption) {
-    if (editor.plain_colours == 1 || caption == nullptr) return plain_caption;
-    return caption->colour;
-}
-
 std::string_view square_symbol(int index) {
     if (index >= 51 && index <= 68) return index % 2 == 1 ? "+" : "-";
     return index % 2 == 1 ? "↑" : "↓";
 }
 
+bool has_caption(const ControlRecord& record) { return !record.line1.english.empty(); }
+
 void reset_toggles_and_buffers() {
-    for (uint8_t* toggle :
-         {&editor.play_whole, &editor.room_whole, &editor.echo_whole, &editor.hall_whole, &editor.volume_up_whole,
-          &editor.volume_down_whole, &editor.fade_in_whole, &editor.fade_out_whole, &editor.filter_whole,
-          &editor.load_format, &editor.save_format, &editor.reverse_whole, &editor.show_seconds}) {
-        *toggle = 0;
+    for (const ControlRecord& record : main_screen_controls) {
+        if (record.toggle.field != nullptr) editor.*record.toggle.field = 0;
     }
+    editor.show_seconds = 0;
     for (int16_t* number : {&editor.read_buffer, &editor.insert_buffer, &editor.overwrite_buffer,
                             &editor.play_buffer, &editor.save_buffer, &editor.mix_buffer, &editor.append_buffer,
                             &editor.record_buffer}) {
@@ -130,36 +76,36 @@ void reset_toggles_and_buffers() {
     }
 }
 
+// Line 1 is white over a dark edge; line 2 takes the caption colour over a
+// white edge, or white over a dark one. (x, y) is the box corner + 1.
+void draw_caption_lines(int x, int y, int dx, int dy, const std::string& line1, const std::string& line2,
+                        int colour) {
+    hide_pointer();
+    const int line2_shadow = colour == plain_caption ? 8 : 15;
+    draw_shadow_text(x + dx - 1, y + dy - 1, line1, 8, 15);
+    draw_shadow_text(x + dx - 1, y + dy + 12, line2, line2_shadow, colour);
+    show_pointer();
+}
+
+void draw_control_caption(const ControlRecord& record) {
+    const std::string line2 = cp437(chosen_text(record.line2));
+    const int colour = editor.plain_colours == 1 ? plain_caption : record.colour;
+    draw_caption_lines(record.box.x1 + 1, record.box.y1 + 1, 6, line2.empty() ? 13 : 6,
+                       cp437(chosen_text(record.line1)), line2, colour);
+}
+
+void draw_square_caption(int index) {
+    const ScreenRect box = square_box(index);
+    const std::string symbol = cp437(square_symbol(index));
+    const int dx = symbol == "+" || symbol == "-" ? 3 : 4;
+    draw_caption_lines(box.x1 + 1, box.y1 + 1, dx, 4, symbol, "", plain_caption);
+}
+
 void draw_fixed_text(const FixedText& text) { draw_chosen_text(text.text, text.y, 8, 15); }
 
 void draw_box(const ScreenRect& box) { draw_raised_box(box.x1, box.y1, box.x2, box.y2); }
 
 }  // namespace
-
-void draw_caption(int x, int y, int index) {
-    hide_pointer();
-    int dx = 6;
-    int dy = 6;
-    std::string line1;
-    std::string line2;
-    if (index >= first_square_index && index <= last_square_index) {
-        dx = 4;
-        dy = 4;
-        line1 = cp437(square_symbol(index));
-        if (line1 == "+" || line1 == "-") dx -= 1;
-    } else if (const ButtonCaption* caption = find_button_caption(index)) {
-        line1 = cp437(chosen_text(caption->line1));
-        line2 = cp437(chosen_text(caption->line2));
-        if (index == 7) dy += 7;
-    }
-    const int colour = caption_colour(find_button_caption(index));
-    const int line2_shadow = colour == plain_caption ? 8 : 15;
-    // Line 1 is white over a dark edge; line 2 takes the caption colour over
-    // a white edge, or white over a dark one.
-    draw_shadow_text(x + dx - 1, y + dy - 1, line1, 8, 15);
-    draw_shadow_text(x + dx - 1, y + dy + 12, line2, line2_shadow, colour);
-    show_pointer();
-}
 
 void draw_main_screen() {
     graphics_mode();
@@ -196,24 +142,27 @@ void draw_main_screen() {
     }
 
     // The squares come after the buttons: the format squares lie over the
-    // right end of File Load and File Save.
-    for (const ButtonCaption& caption : button_captions) draw_box(caption.box);
+    // right end of File Load and File Save. Setup and Exit come last: their
+    // left edges lie on the right edges of the squares beside them.
+    for (const ControlRecord& record : main_screen_controls) {
+        if (has_caption(record)) draw_box(record.box);
+    }
     for (int index = first_square_index; index <= last_square_index; ++index) draw_box(square_box(index));
     for (const ScreenRect& box : panel_squares) draw_box(box);
-    draw_box(setup_box);
-    draw_box(exit_box);
+    for (const ControlRecord& record : main_screen_controls) {
+        if (!has_caption(record)) draw_box(record.box);
+    }
 
     for (const FixedText& text : fixed_texts) draw_fixed_text(text);
-    for (const ButtonCaption& caption : button_captions) {
-        draw_caption(caption.box.x1 + 1, caption.box.y1 + 1, caption.index);
+    for (const ControlRecord& record : main_screen_controls) {
+        if (has_caption(record)) draw_control_caption(record);
     }
-    for (int index = first_square_index; index <= last_square_index; ++index) {
-        const ScreenRect box = square_box(index);
-        draw_caption(box.x1 + 1, box.y1 + 1, index);
-    }
+    for (int index = first_square_index; index <= last_square_index; ++index) draw_square_caption(index);
 
-    for (int index : initially_pressed_squares) {
-        const ScreenRect box = square_box(index);
+    // The down square of each toggle starts pressed.
+    for (const ControlRecord& record : main_screen_controls) {
+        if (record.toggle.field == nullptr) continue;
+        const ScreenRect box = square_box(record.toggle.up_square_index + 1);
         press_button(box.x1, box.y1, box.x2, box.y2);
     }
     press_button(seconds_down_square.x1, seconds_down_square.y1, seconds_down_square.x2, seconds_down_square.y2);

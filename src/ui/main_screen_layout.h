@@ -5,6 +5,7 @@
 // the screen, so such boxes show no bottom outline.
 
 #include "core/screen_rect.h"
+#include "ui/main_screen_controls.h"
 
 // Areas above the button field.
 inline constexpr ScreenRect wave_view_area{0, 0, 639, 255};
@@ -15,37 +16,6 @@ inline constexpr ScreenRect progress_strip{0, 271, 639, 281};
 inline constexpr ScreenRect progress_frame{1, 271, 638, 281};
 inline constexpr ScreenRect status_name_part{1, 285, 165, 299};
 inline constexpr ScreenRect status_title_part{165, 285, 638, 299};
-
-// Command buttons, named after what they do, with their caption index.
-inline constexpr ScreenRect show_full_box{0, 300, 120, 330};       // 1
-inline constexpr ScreenRect show_part_box{0, 330, 120, 360};       // 2
-inline constexpr ScreenRect soundless_box{120, 300, 240, 330};     // 3
-inline constexpr ScreenRect delete_box{120, 330, 240, 360};        // 4
-inline constexpr ScreenRect speed_down_box{240, 300, 360, 330};    // 5
-inline constexpr ScreenRect speed_up_box{240, 330, 360, 360};      // 6
-inline constexpr ScreenRect pack_box{480, 360, 600, 390};          // 7
-inline constexpr ScreenRect hall_box{0, 360, 105, 390};            // 8
-inline constexpr ScreenRect echo_box{0, 390, 105, 420};            // 9
-inline constexpr ScreenRect room_box{0, 420, 105, 450};            // 10
-inline constexpr ScreenRect play_box{0, 450, 105, 480};            // 11
-inline constexpr ScreenRect volume_up_box{120, 360, 225, 390};     // 12
-inline constexpr ScreenRect volume_down_box{120, 390, 225, 420};   // 13
-inline constexpr ScreenRect fade_in_box{120, 420, 225, 450};       // 14
-inline constexpr ScreenRect fade_out_box{120, 450, 225, 480};      // 15
-inline constexpr ScreenRect reverse_box{240, 360, 345, 390};       // 16
-inline constexpr ScreenRect filter_box{240, 390, 345, 420};        // 17
-inline constexpr ScreenRect read_in_box{240, 420, 345, 450};       // 18
-inline constexpr ScreenRect play_buffer_box{240, 450, 345, 480};   // 19
-inline constexpr ScreenRect record_box{360, 330, 465, 360};        // 20
-inline constexpr ScreenRect save_buffer_box{360, 360, 465, 390};   // 21
-inline constexpr ScreenRect insert_box{360, 390, 465, 420};        // 22
-inline constexpr ScreenRect paste_box{360, 420, 465, 450};         // 23
-inline constexpr ScreenRect merge_box{360, 450, 465, 480};         // 24
-inline constexpr ScreenRect mix_box{360, 300, 465, 330};           // 25
-inline constexpr ScreenRect load_box{480, 420, 600, 450};          // 27
-inline constexpr ScreenRect save_box{480, 450, 600, 480};          // 28
-inline constexpr ScreenRect setup_box{600, 360, 639, 420};
-inline constexpr ScreenRect exit_box{600, 420, 639, 480};
 
 // The small squares, captions 31 to 72, stand in columns beside the button
 // or panel they serve, 15 pixels apart.
@@ -81,8 +51,17 @@ constexpr ScreenRect square_box(int index) {
     return {};
 }
 
-// The lower square of each up/down pair starts pressed.
-inline constexpr int initially_pressed_squares[] = {32, 34, 36, 38, 40, 42, 44, 46, 48, 50, 70, 72};
+// The part of a button that is pressed and clicked: left of the squares of
+// its toggle where they lie over the button, as on File Load and File Save.
+constexpr ScreenRect control_face(Control control) {
+    const ControlRecord& record = control_record(control);
+    ScreenRect face = record.box;
+    if (record.toggle.field != nullptr) {
+        const int squares_x = square_box(record.toggle.up_square_index).x1;
+        if (squares_x < face.x2) face.x2 = squares_x;
+    }
+    return face;
+}
 
 // Readout panels: grey face, black outline, sunken upper-left edges.
 inline constexpr ScreenRect mark1_panel{480, 300, 560, 330};

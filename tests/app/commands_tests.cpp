@@ -59,7 +59,7 @@ TEST_F(CommandsTest, InsertPutsTheWholeBufferInFrontOfMark1) {
         {{}, 0},
         {click(40, 100), 40},
         // Zoomed in to samples 20 to 60, mark 1 at column 5: sample 25.
-        {script({click(20, 100), click(60, 100, right_button), click_box(show_part_box), click(5, 100)}), 25},
+        {script({click(20, 100), click(60, 100, right_button), click_box(control_box(Control::show_part)), click(5, 100)}), 25},
     };
     for (const Case& c : cases) {
         enter_main_screen(samples);
@@ -236,7 +236,7 @@ TEST_F(CommandsTest, ALoadShowsTheNewFile) {
     EXPECT_EQ(editor.view_length, 500u);
     EXPECT_EQ(work_area_samples(), std::vector<uint8_t>(500, 90));
     EXPECT_NE(screen_area(58, 286, 164, 298), name_field_before);
-    EXPECT_FALSE(looks_pressed(load_box));
+    EXPECT_FALSE(looks_pressed(control_box(Control::load)));
 }
 
 TEST_F(CommandsTest, CancelInTheLoadSelectorChangesNothing) {

@@ -99,8 +99,8 @@ TEST_F(DroppedFilesTest, ADroppedFileLoadsAsFileLoadLoadsItFromTheSelector) {
     enter_main_screen(ramp(100));
     editor.file_path = here + "/SOUND.VOC";
     // The drop presses no File Load button: that stays as it was.
-    for (int y = load_box.y1; y <= load_box.y2; ++y) {
-        for (int x = load_box.x1; x <= load_box.x2; ++x) {
+    for (int y = control_box(Control::load).y1; y <= control_box(Control::load).y2; ++y) {
+        for (int x = control_box(Control::load).x1; x <= control_box(Control::load).x2; ++x) {
             screen[static_cast<std::size_t>(y * screen_width + x)] = static_cast<uint8_t>(pixel_at(x, y));
         }
     }

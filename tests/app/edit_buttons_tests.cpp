@@ -39,18 +39,18 @@ TEST_F(EditButtonsTest, EachButtonGivesItsOperation) {
         std::function<void()> direct;
     };
     const std::vector<Case> cases = {
-        {"volume down part", 0, volume_down_box, [] { volume_down(); }},
-        {"fade in part", 0, fade_in_box, [] { fade_in(); }},
-        {"soundless", 0, soundless_box, [] { silence_part(); }},
-        {"speed up", 0, speed_up_box, [] { speed_up_part(static_cast<int16_t>(editor.speed_up_interval)); }},
-        {"speed down", 0, speed_down_box, [] { speed_down_part(static_cast<int16_t>(editor.speed_down_interval)); }},
-        {"pack", 0, pack_box, [] { pack_work_area(); }},
-        {"backwards part", 0, reverse_box, [] { reverse_samples(); }},
-        {"backwards whole", 47, reverse_box, [] { reverse_samples(); }},
-        {"delete", 0, delete_box, [] { delete_part(); }},
-        {"read in", 0, read_in_box, [] { store_part_in_buffer(); }},
-        {"paste", 0, paste_box, [] { overwrite_from_buffer(); }},
-        {"merge", 0, merge_box, [] { append_from_buffer(); }},
+        {"volume down part", 0, control_box(Control::volume_down), [] { volume_down(); }},
+        {"fade in part", 0, control_box(Control::fade_in), [] { fade_in(); }},
+        {"soundless", 0, control_box(Control::soundless), [] { silence_part(); }},
+        {"speed up", 0, control_box(Control::speed_up), [] { speed_up_part(static_cast<int16_t>(editor.speed_up_interval)); }},
+        {"speed down", 0, control_box(Control::speed_down), [] { speed_down_part(static_cast<int16_t>(editor.speed_down_interval)); }},
+        {"pack", 0, control_box(Control::pack), [] { pack_work_area(); }},
+        {"backwards part", 0, control_box(Control::reverse), [] { reverse_samples(); }},
+        {"backwards whole", 47, control_box(Control::reverse), [] { reverse_samples(); }},
+        {"delete", 0, control_box(Control::delete_part), [] { delete_part(); }},
+        {"read in", 0, control_box(Control::read_in), [] { store_part_in_buffer(); }},
+        {"paste", 0, control_box(Control::paste), [] { overwrite_from_buffer(); }},
+        {"merge", 0, control_box(Control::merge), [] { append_from_buffer(); }},
     };
     const std::vector<uint8_t> samples = reference_noise(50000, 777);
     const std::vector<uint8_t> buffer = reference_noise(3000, 778);

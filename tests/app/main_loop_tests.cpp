@@ -104,7 +104,7 @@ TEST_F(MainLoopTest, ACommandButtonDoesNotRepeatWhileHeld) {
     EXPECT_FALSE(run_main_loop(hold(412, 405, 30000)));  // Insert
     EXPECT_EQ(editor.sample_count, 507u);
     EXPECT_EQ(work_area_samples().size(), 507u);
-    EXPECT_FALSE(looks_pressed(insert_box));
+    EXPECT_FALSE(looks_pressed(control_box(Control::insert)));
 }
 
 TEST_F(MainLoopTest, BothButtonsDownHitNothing) {
@@ -133,7 +133,7 @@ TEST_F(MainLoopTest, AFailingCommandShowsItsBoxOnlyAfterTheButtonIsUp) {
     editor.message_code = 0;
     enter_main_screen(ramp(500));
     EXPECT_FALSE(run_main_loop(hold(412, 405, 50)));
-    EXPECT_FALSE(looks_pressed(insert_box));
+    EXPECT_FALSE(looks_pressed(control_box(Control::insert)));
     EXPECT_EQ(pixel_at(205, 140), 3) << "the box is on screen";
 
     // Its button closes it and the screen comes back.
@@ -151,9 +151,9 @@ TEST_F(MainLoopTest, ButtonsThatNeedAMarkedPartShowNoPressWithoutOne) {
         ASSERT_LE(editor.view_length, 1u);
         const std::vector<uint8_t> screen = whole_screen();
         const std::vector<uint8_t> work_area = read_file_bytes("daten.tmp");
-        for (const ScreenRect& box : {reverse_box, delete_box, volume_up_box, volume_down_box, filter_box, play_box,
-                                      soundless_box, read_in_box, hall_box, echo_box, room_box, fade_in_box,
-                                      fade_out_box, pack_box, speed_up_box, speed_down_box, save_box}) {
+        for (const ScreenRect& box : {control_box(Control::reverse), control_box(Control::delete_part), control_box(Control::volume_up), control_box(Control::volume_down), control_box(Control::filter), control_box(Control::play),
+                                      control_box(Control::soundless), control_box(Control::read_in), control_box(Control::hall), control_box(Control::echo), control_box(Control::room), control_box(Control::fade_in),
+                                      control_box(Control::fade_out), control_box(Control::pack), control_box(Control::speed_up), control_box(Control::speed_down), control_box(Control::save)}) {
             EXPECT_FALSE(run_main_loop(click_box(box)));
             EXPECT_EQ(whole_screen(), screen) << box.x1 << "," << box.y1;
             EXPECT_EQ(editor.message_code, 0);
@@ -166,7 +166,7 @@ TEST_F(MainLoopTest, ButtonsThatNeedAMarkedPartShowNoPressWithoutOne) {
 TEST_F(MainLoopTest, ExitStaysPressedAndEndsTheLoopAfterItsPass) {
     enter_main_screen(ramp(500));
     EXPECT_TRUE(run_main_loop(script({exit_polls(), click(412, 405)})));
-    EXPECT_TRUE(looks_pressed(exit_box));
+    EXPECT_TRUE(looks_pressed(control_box(Control::exit)));
     EXPECT_EQ(scripted_polls_left(), 2) << "no pass after EXIT";
     // The right edge of the screen counts; the button's left outline does not.
     enter_main_screen(ramp(500));

@@ -44,7 +44,7 @@ TEST_F(MarksTest, AClickAtColumn100Of100000SamplesMarks84350) {
 
 TEST_F(MarksTest, ShowPartZoomsToTheMarkedPartAndShowFullGoesBack) {
     enter_main_screen(std::vector<uint8_t>(100000, 127));
-    EXPECT_FALSE(run_main_loop(script({set_marks_polls(100, 200), click_box(show_part_box)})));
+    EXPECT_FALSE(run_main_loop(script({set_marks_polls(100, 200), click_box(control_box(Control::show_part))})));
     EXPECT_EQ(editor.view_start, 15649u);
     EXPECT_EQ(editor.view_end, 31298u);
     EXPECT_EQ(editor.view_length, 15649u);
@@ -54,18 +54,18 @@ TEST_F(MarksTest, ShowPartZoomsToTheMarkedPartAndShowFullGoesBack) {
     EXPECT_EQ(editor.mark2_x, 639);
     EXPECT_EQ(editor.length_text, "00015649 Byte");
     EXPECT_EQ(pixel_at(0, 262), 2);
-    EXPECT_FALSE(looks_pressed(show_part_box));
+    EXPECT_FALSE(looks_pressed(control_box(Control::show_part)));
 
-    EXPECT_FALSE(run_main_loop(click_box(show_full_box)));
+    EXPECT_FALSE(run_main_loop(click_box(control_box(Control::show_full))));
     EXPECT_EQ(editor.view_start, 0u);
     EXPECT_EQ(editor.view_end, 100000u);
     EXPECT_EQ(editor.length_text, "00100000 Byte");
-    EXPECT_FALSE(looks_pressed(show_full_box));
+    EXPECT_FALSE(looks_pressed(control_box(Control::show_full)));
 }
 
 TEST_F(MarksTest, AZoomOfFewerThan639SamplesHasStepOneAndMark2AtItsLength) {
     enter_main_screen(ramp(100000));
-    EXPECT_FALSE(run_main_loop(script({set_marks_polls(300, 302), click_box(show_part_box)})));
+    EXPECT_FALSE(run_main_loop(script({set_marks_polls(300, 302), click_box(control_box(Control::show_part))})));
     EXPECT_EQ(editor.view_length, 313u);
     EXPECT_EQ(editor.view_step, 1.0f);
     EXPECT_EQ(editor.mark2_x, 313);
@@ -172,7 +172,7 @@ TEST_F(MarksTest, AMarkMoveRedrawsOnlyItsOwnSideOfTheBar) {
     };
     for (const Case& c : cases) {
         enter_main_screen(ramp(10000));
-        EXPECT_FALSE(run_main_loop(script({c.same_length_move, click_box(show_full_box), c.same_length_move})));
+        EXPECT_FALSE(run_main_loop(script({c.same_length_move, click_box(control_box(Control::show_full)), c.same_length_move})));
         ASSERT_EQ(editor.view_length, loop_state.last_drawn_length);
         ASSERT_EQ(pixel_at(c.stale_green_x, 262), 2);
         EXPECT_FALSE(run_main_loop(c.next_move));

@@ -41,7 +41,7 @@ TEST_F(SaveButtonsTest, FileSaveWritesTheWorkAreaOverTheLoadedFile) {
     editor.file_path = dir + "/song.voc";
     editor.file_name = "song.voc";
 
-    EXPECT_FALSE(run_main_loop(click_box(save_box)));
+    EXPECT_FALSE(run_main_loop(click_box(control_box(Control::save))));
 
     EXPECT_EQ(editor.message_code, 0);
     EXPECT_EQ(samples_of(dir + "/song.voc"), samples);
@@ -56,7 +56,7 @@ TEST_F(SaveButtonsTest, FileSaveWithTheSecondFormatWritesSamFile) {
     // The save-format toggle's up square, then File Save.
     const ScreenRect up_square{585, 450, 600, 465};
 
-    EXPECT_FALSE(run_main_loop(concat(click_box(up_square), click_box(save_box))));
+    EXPECT_FALSE(run_main_loop(concat(click_box(up_square), click_box(control_box(Control::save)))));
 
     EXPECT_EQ(editor.save_format, 1);
     EXPECT_EQ(read_file_bytes("song.sam"), (std::vector<uint8_t>{128, 255, 0, 127}));
@@ -68,10 +68,10 @@ TEST_F(SaveButtonsTest, FileSaveIsOfferedOnlyWithAMarkedPart) {
     editor.file_path = dir + "/song.voc";
     editor.file_name = "song.voc";
 
-    EXPECT_FALSE(run_main_loop(click_box(save_box)));
+    EXPECT_FALSE(run_main_loop(click_box(control_box(Control::save))));
 
     EXPECT_FALSE(file_exists("song.voc"));
-    EXPECT_FALSE(looks_pressed(save_box));
+    EXPECT_FALSE(looks_pressed(control_box(Control::save)));
 }
 
 TEST_F(SaveButtonsTest, SaveBufferWritesTheChosenBufferAsAVoiceFile) {
@@ -81,7 +81,7 @@ TEST_F(SaveButtonsTest, SaveBufferWritesTheChosenBufferAsAVoiceFile) {
     // The save buffer's + square, then Save Buffer.
     const ScreenRect plus_square{465, 360, 480, 375};
 
-    EXPECT_FALSE(run_main_loop(concat(click_box(plus_square), click_box(save_buffer_box))));
+    EXPECT_FALSE(run_main_loop(concat(click_box(plus_square), click_box(control_box(Control::save_buffer)))));
 
     EXPECT_EQ(editor.save_buffer, 2);
     EXPECT_EQ(samples_of(dir + "/PUFF_002.VOC"), buffer);
@@ -91,9 +91,9 @@ TEST_F(SaveButtonsTest, SaveBufferOfAMissingBufferShowsBox1AfterTheRelease) {
     enter_main_screen(ramp(1000));
 
     // The box waits for its button: the polls run out while it is shown.
-    EXPECT_FALSE(run_main_loop(click_box(save_buffer_box)));
+    EXPECT_FALSE(run_main_loop(click_box(control_box(Control::save_buffer))));
 
     EXPECT_FALSE(file_exists("PUFF_001.VOC"));
     EXPECT_EQ(read_pixel(210, 120), 3) << "the message box is on screen";
-    EXPECT_FALSE(looks_pressed(save_buffer_box)) << "released before the box";
+    EXPECT_FALSE(looks_pressed(control_box(Control::save_buffer))) << "released before the box";
 }

@@ -241,7 +241,7 @@ TEST_F(StartupTest, ExitEndsWithZeroAndLeavesNoScratchFile) {
 TEST_F(StartupTest, BuffersMadeDuringARunDoNotSurviveIt) {
     // Read In the marked part into buffer 1, then EXIT.
     const RunResult run = run_editor(
-        {}, script({start_dialog_polls(), choose_first_file_polls(), click_box(read_in_box), exit_polls()}));
+        {}, script({start_dialog_polls(), choose_first_file_polls(), click_box(control_box(Control::read_in)), exit_polls()}));
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.polls_left, 0);
     EXPECT_EQ(scratch_files_left(), std::vector<std::string>{});

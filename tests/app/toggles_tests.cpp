@@ -29,7 +29,7 @@ std::vector<PointerPoll> click_square(const ScreenRect& square) {
 }  // namespace
 
 TEST_F(TogglesTest, EachToggleSwitchesItsFieldSquaresAndCaption) {
-    for (const Toggle& toggle : toggles) {
+    for (const Toggle& toggle : toggles()) {
         enter_main_screen(ramp(1000));
         const ScreenRect up = square_box(toggle.up_square_index);
         const ScreenRect down = square_box(toggle.up_square_index + 1);
@@ -99,15 +99,15 @@ TEST_F(TogglesTest, TheScopeTogglesChooseWhatTheEffectButtonsWorkOn) {
         std::function<void()> direct;
     };
     const std::vector<Case> cases = {
-        {"hall part", 0, hall_box, [] { delay_effect_part(1800); }},
-        {"hall whole", 31, hall_box, [] { delay_effect_whole(1800); }},
-        {"echo part", 0, echo_box, [] { delay_effect_part(3200); }},
-        {"echo whole", 33, echo_box, [] { delay_effect_whole(3200); }},
-        {"room part", 0, room_box, [] { delay_effect_part(900); }},
-        {"room whole", 35, room_box, [] { delay_effect_whole(900); }},
-        {"volume up whole", 39, volume_up_box, [] { volume_up(); }},
-        {"fade out whole", 45, fade_out_box, [] { fade_out(); }},
-        {"filter part", 0, filter_box, [] { noise_filter(); }},
+        {"hall part", 0, control_box(Control::hall), [] { delay_effect_part(1800); }},
+        {"hall whole", 31, control_box(Control::hall), [] { delay_effect_whole(1800); }},
+        {"echo part", 0, control_box(Control::echo), [] { delay_effect_part(3200); }},
+        {"echo whole", 33, control_box(Control::echo), [] { delay_effect_whole(3200); }},
+        {"room part", 0, control_box(Control::room), [] { delay_effect_part(900); }},
+        {"room whole", 35, control_box(Control::room), [] { delay_effect_whole(900); }},
+        {"volume up whole", 39, control_box(Control::volume_up), [] { volume_up(); }},
+        {"fade out whole", 45, control_box(Control::fade_out), [] { fade_out(); }},
+        {"filter part", 0, control_box(Control::filter), [] { noise_filter(); }},
     };
     for (const Case& c : cases) {
         // Through the buttons.

@@ -63,17 +63,17 @@ std::vector<Writer> writers() {
              run_loading_flow();
          },
          loaded_samples + work_area_overhead},
-        {"echo that grows the work area", [] { editor.echo_whole = 1; }, [] { press(echo_box); },
+        {"echo that grows the work area", [] { editor.echo_whole = 1; }, [] { press(control_box(Control::echo)); },
          work_samples + 3200 + work_area_overhead},
-        {"merge", [] {}, [] { press(merge_box); }, work_samples + buffer_length + work_area_overhead},
+        {"merge", [] {}, [] { press(control_box(Control::merge)); }, work_samples + buffer_length + work_area_overhead},
         {"file save",
          [] {
              editor.file_path = fs::current_path().string() + "/SOUND.VOC";
              write_file_bytes("SOUND.VOC", voice_file_bytes(ramp(100)));
          },
-         [] { press(save_box); }, voice_file_size(work_samples), message_save_failed},
+         [] { press(control_box(Control::save)); }, voice_file_size(work_samples), message_save_failed},
         {"save buffer", [] { write_file_bytes("PUFF_001.VOC", voice_file_bytes(ramp(10))); },
-         [] { press(save_buffer_box); }, voice_file_size(buffer_length), message_save_failed},
+         [] { press(control_box(Control::save_buffer)); }, voice_file_size(buffer_length), message_save_failed},
     };
 }
 
@@ -142,7 +142,7 @@ TEST_F(FileSizeLimitTest, ARecordingThatPassesTheLimitLeavesTheBufferAsItWas) {
     enter_main_screen(ramp(work_samples));
     make_buffer(1, {1, 2, 3});
     const Files before = files_here();
-    std::vector<PointerPoll> polls = click_box(record_box);
+    std::vector<PointerPoll> polls = click_box(control_box(Control::record));
     polls.resize(polls.size() + 400, PointerPoll{0, 620, 290});
     polls.push_back(PointerPoll{right_button, 620, 290});
     polls.resize(polls.size() + 50, PointerPoll{0, 620, 290});

@@ -150,49 +150,49 @@ std::vector<WritingOperation> writing_operations() {
              write_file_bytes(editor.file_path, std::vector<uint8_t>(loaded_samples, 12));
          },
          [] { run_loading_flow(); }, [] { return static_cast<uint64_t>(file_length(editor.file_path)); }, 32768},
-        {"speed up", plain, [] { press(speed_up_box); }, [] { return uint64_t{editor.sample_count}; }, 32768},
-        {"speed down", plain, [] { press(speed_down_box); }, [] { return 2 * uint64_t{editor.sample_count}; }, 32768},
-        {"pack", plain, [] { press(pack_box); }, [] { return uint64_t{editor.sample_count}; }, 32768},
+        {"speed up", plain, [] { press(control_box(Control::speed_up)); }, [] { return uint64_t{editor.sample_count}; }, 32768},
+        {"speed down", plain, [] { press(control_box(Control::speed_down)); }, [] { return 2 * uint64_t{editor.sample_count}; }, 32768},
+        {"pack", plain, [] { press(control_box(Control::pack)); }, [] { return uint64_t{editor.sample_count}; }, 32768},
         {"reverse the whole work area",
          [](const std::string&) {
              work_area_with_buffer();
              editor.reverse_whole = 1;
          },
-         [] { press(reverse_box); }, [] { return uint64_t{editor.sample_count} + 40; }, 32768},
+         [] { press(control_box(Control::reverse)); }, [] { return uint64_t{editor.sample_count} + 40; }, 32768},
         {"reverse a large part",
          [](const std::string&) {
              work_area_with_buffer();
              set_marks(100, 500);
          },
-         [] { press(reverse_box); }, [] { return uint64_t{editor.sample_count} + 40; }, 32768},
+         [] { press(control_box(Control::reverse)); }, [] { return uint64_t{editor.sample_count} + 40; }, 32768},
         {"delete",
          [](const std::string&) {
              work_area_with_buffer();
              set_marks(100, 200);
          },
-         [] { press(delete_box); }, [] { return uint64_t{editor.sample_count} + 40; }, 32768},
-        {"paste", plain, [] { press(paste_box); }, buffer_bound, 32768},
-        {"insert", plain, [] { press(insert_box); }, buffer_bound, 32768},
-        {"append", plain, [] { press(merge_box); }, buffer_bound, page_bytes},
+         [] { press(control_box(Control::delete_part)); }, [] { return uint64_t{editor.sample_count} + 40; }, 32768},
+        {"paste", plain, [] { press(control_box(Control::paste)); }, buffer_bound, 32768},
+        {"insert", plain, [] { press(control_box(Control::insert)); }, buffer_bound, 32768},
+        {"append", plain, [] { press(control_box(Control::merge)); }, buffer_bound, page_bytes},
         {"mix past the end",
          [](const std::string&) {
              work_area_with_buffer();
              set_marks(630, 639);
          },
-         [] { press(mix_box); }, buffer_bound, page_bytes},
+         [] { press(control_box(Control::mix)); }, buffer_bound, page_bytes},
         {"echo on the whole work area",
          [](const std::string&) {
              work_area_with_buffer();
              editor.echo_whole = 1;
          },
-         [] { press(echo_box); }, [] { return uint64_t{4000}; }, 0},
-        {"room on a part at the end", plain, [] { press(room_box); }, [] { return uint64_t{2000}; }, 0},
+         [] { press(control_box(Control::echo)); }, [] { return uint64_t{4000}; }, 0},
+        {"room on a part at the end", plain, [] { press(control_box(Control::room)); }, [] { return uint64_t{2000}; }, 0},
         {"read a part into a buffer",
          [](const std::string&) {
              work_area_with_buffer();
              editor.read_buffer = 2;
          },
-         [] { press(read_in_box); }, [] { return uint64_t{editor.sample_count} + 50; }, 32768},
+         [] { press(control_box(Control::read_in)); }, [] { return uint64_t{editor.sample_count} + 50; }, 32768},
         {"save the work area",
          [](const std::string&) {
              work_area_with_buffer();
@@ -303,7 +303,7 @@ TEST_F(FullDiskTest, APlayFileTheDiskHasNoRoomForIsNotKept) {
 // Through the buttons: the progress text of a play file that could not be
 // built goes again, and the pointer comes back.
 TEST_F(FullDiskTest, APlayThatFindsNoRoomClearsItsProgressText) {
-    for (const ScreenRect& button : {play_box, play_buffer_box}) {
+    for (const ScreenRect& button : {control_box(Control::play), control_box(Control::play_buffer)}) {
         clear_small_disk();
         work_area_with_buffer();
         leave_free(page_bytes);

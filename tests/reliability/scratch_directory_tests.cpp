@@ -118,7 +118,7 @@ TEST_F(ScratchDirectoryTest, AStartDirectoryRenamedDuringTheRunIsFollowed) {
     fs::current_path(dir);
     fs::rename("start", "moved");
 
-    EXPECT_FALSE(run_main_loop(click_box(delete_box)));
+    EXPECT_FALSE(run_main_loop(click_box(control_box(Control::delete_part))));
 
     EXPECT_EQ(editor.message_code, 0);
     EXPECT_LT(editor.sample_count, 3000u) << "the part went";
@@ -135,7 +135,7 @@ TEST_F(ScratchDirectoryTest, AStartDirectoryDeletedDuringTheRunFailsEveryClickWi
     fs::remove_all(dir + "/start");
     const bool root_had_one = file_exists("/netad.tmp");
 
-    EXPECT_FALSE(run_main_loop(click_box(delete_box)));
+    EXPECT_FALSE(run_main_loop(click_box(control_box(Control::delete_part))));
 
     EXPECT_EQ(editor.message_code, message_work_files);
     EXPECT_EQ(entries_here(), std::vector<std::string>{}) << "nothing written where the process is";

@@ -63,7 +63,7 @@ std::vector<PointerPoll> click_box(const ScreenRect& box, int buttons) {
     return click((box.x1 + box.x2) / 2, (box.y1 + std::min(box.y2, 479)) / 2, buttons);
 }
 
-std::vector<PointerPoll> exit_polls() { return click_box(exit_box); }
+std::vector<PointerPoll> exit_polls() { return click_box(control_box(Control::exit)); }
 
 RunResult run_editor(const std::vector<std::string>& arguments, const std::vector<PointerPoll>& polls) {
     std::vector<std::string> texts = {"tonspindel"};

@@ -79,7 +79,7 @@ TEST_F(MainScreenTest, OnlyTheLowerSquaresOfTheTogglePairsStartPressed) {
             EXPECT_TRUE(looks_raised(x, y)) << "square at (" << x << "," << y << ") should be raised";
         }
     }
-    for (const ScreenRect& box : {show_full_box, pack_box, load_box, save_box, setup_box, exit_box}) {
+    for (const ScreenRect& box : {control_box(Control::show_full), control_box(Control::pack), control_box(Control::load), control_box(Control::save), control_box(Control::setup), control_box(Control::exit)}) {
         EXPECT_TRUE(looks_raised(box.x1, box.y1)) << "(" << box.x1 << "," << box.y1 << ")";
     }
 }
@@ -151,8 +151,8 @@ TEST_P(CaptionColourTest, PlainColoursTakeTheColourOutOfTheCaptions) {
         ScreenRect box;
         int colour;
     };
-    for (const Group& group : {Group{hall_box, 1}, Group{filter_box, 1}, Group{read_in_box, 4},
-                               Group{mix_box, 4}, Group{load_box, 6}, Group{save_box, 6}}) {
+    for (const Group& group : {Group{control_box(Control::hall), 1}, Group{control_box(Control::filter), 1}, Group{control_box(Control::read_in), 4},
+                               Group{control_box(Control::mix), 4}, Group{control_box(Control::load), 6}, Group{control_box(Control::save), 6}}) {
         const int count = count_colour(group.box.x1, group.box.y1, group.box.x2, group.box.y2, group.colour);
         if (GetParam().coloured) {
             EXPECT_GT(count, 0) << "colour " << group.colour << " at (" << group.box.x1 << "," << group.box.y1 << ")";
@@ -179,11 +179,11 @@ TEST_F(MainScreenTest, LanguagesDifferOnlyInTheirTexts) {
     // Captions lie inside their boxes' faces; the panel headings and the
     // EXIT/ENDE letters in their own rows.
     std::vector<Rect> text_areas = {{483, 302, 637, 314}, {483, 332, 622, 344}, {603, 423, 636, 477}};
-    for (const ScreenRect& box : {show_full_box, show_part_box, soundless_box, delete_box, speed_down_box,
-                                  speed_up_box, hall_box, echo_box, room_box, play_box, volume_up_box,
-                                  volume_down_box, fade_in_box, fade_out_box, reverse_box, filter_box,
-                                  read_in_box, play_buffer_box, record_box, save_buffer_box, insert_box,
-                                  paste_box, merge_box, mix_box, load_box, save_box}) {
+    for (const ScreenRect& box : {control_box(Control::show_full), control_box(Control::show_part), control_box(Control::soundless), control_box(Control::delete_part), control_box(Control::speed_down),
+                                  control_box(Control::speed_up), control_box(Control::hall), control_box(Control::echo), control_box(Control::room), control_box(Control::play), control_box(Control::volume_up),
+                                  control_box(Control::volume_down), control_box(Control::fade_in), control_box(Control::fade_out), control_box(Control::reverse), control_box(Control::filter),
+                                  control_box(Control::read_in), control_box(Control::play_buffer), control_box(Control::record), control_box(Control::save_buffer), control_box(Control::insert),
+                                  control_box(Control::paste), control_box(Control::merge), control_box(Control::mix), control_box(Control::load), control_box(Control::save)}) {
         text_areas.push_back({box.x1 + 3, box.y1 + 3, box.x2 - 2, box.y2 - 2});
     }
     std::vector<int> changes(text_areas.size(), 0);
