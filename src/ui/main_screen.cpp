@@ -58,7 +58,7 @@ constexpr FixedText fixed_texts[] = {
 };
 
 std::string_view square_symbol(int index) {
-    if (index >= 51 && index <= 68) return index % 2 == 1 ? "+" : "-";
+    if (plus_minus_square(index)) return index % 2 == 1 ? "+" : "-";
     return index % 2 == 1 ? "↑" : "↓";
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Where everything of the main screen lies. Every rectangle of the screen is
-// written here once; the drawing, the hit tests and the handlers all read it.
+// written once, here or, for the buttons and their squares, in
+// main_screen_controls.h; the drawing, the hit tests and the handlers read it.
 // Rectangles are inclusive corners; a bottom edge of 480 lies one row below
 // the screen, so such boxes show no bottom outline.
 
@@ -16,52 +17,6 @@ inline constexpr ScreenRect progress_strip{0, 271, 639, 281};
 inline constexpr ScreenRect progress_frame{1, 271, 638, 281};
 inline constexpr ScreenRect status_name_part{1, 285, 165, 299};
 inline constexpr ScreenRect status_title_part{165, 285, 638, 299};
-
-// The small squares, captions 31 to 72, stand in columns beside the button
-// or panel they serve, 15 pixels apart.
-struct SquareColumn {
-    int first_index = 0;
-    int count = 0;
-    int x = 0;
-    int first_y = 0;
-};
-inline constexpr SquareColumn square_columns[] = {
-    {31, 8, 105, 360},   // up/down beside Hall, Echo, Roomsound, Play
-    {39, 8, 225, 360},   // up/down beside Volume Up, Volume Down, Fade In, Fade Out
-    {47, 4, 345, 360},   // up/down beside Backwards, Low Filter
-    {51, 4, 345, 420},   // +/- beside Read In, Play Buffer
-    {55, 10, 465, 330},  // +/- beside Record Voice, Save, Insert, Paste, Merge
-    {65, 2, 465, 300},   // +/- beside From M.1 Mix
-    {67, 2, 585, 390},   // +/- of the sample rate
-    {69, 4, 585, 420},   // up/down beside File Load, File Save
-};
-inline constexpr int first_square_index = 31;
-inline constexpr int last_square_index = 72;
-inline constexpr int square_size = 15;
-
-// The square of caption index 31 to 72; an empty rectangle for any other index.
-constexpr ScreenRect square_box(int index) {
-    for (const SquareColumn& column : square_columns) {
-        const int row = index - column.first_index;
-        if (row >= 0 && row < column.count) {
-            const int y = column.first_y + row * square_size;
-            return {column.x, y, column.x + square_size, y + square_size};
-        }
-    }
-    return {};
-}
-
-// The part of a button that is pressed and clicked: left of the squares of
-// its toggle where they lie over the button, as on File Load and File Save.
-constexpr ScreenRect control_face(Control control) {
-    const ControlRecord& record = control_record(control);
-    ScreenRect face = record.box;
-    if (record.toggle.field != nullptr) {
-        const int squares_x = square_box(record.toggle.up_square_index).x1;
-        if (squares_x < face.x2) face.x2 = squares_x;
-    }
-    return face;
-}
 
 // Readout panels: grey face, black outline, sunken upper-left edges.
 inline constexpr ScreenRect mark1_panel{480, 300, 560, 330};

@@ -58,6 +58,19 @@ TEST_F(TogglesTest, EachToggleSwitchesItsFieldSquaresAndCaption) {
     }
 }
 
+TEST(ToggleRecordsTest, TenScopeTogglesAndTwoFormatTogglesWithTheirOwnSquares) {
+    int scope = 0;
+    int format = 0;
+    std::vector<int> up_squares;
+    for (const Toggle& toggle : toggles()) {
+        ++(toggle.scope ? scope : format);
+        up_squares.push_back(toggle.up_square_index);
+    }
+    EXPECT_EQ(scope, 10);
+    EXPECT_EQ(format, 2);
+    EXPECT_EQ(up_squares, (std::vector<int>{31, 33, 35, 37, 39, 41, 43, 45, 47, 49, 69, 71}));
+}
+
 TEST_F(TogglesTest, PlainColoursDrawTheToggleCaptionsAsLabels) {
     editor.plain_colours = 1;
     enter_main_screen(ramp(1000));
