@@ -4,7 +4,6 @@
 #include "app/loop_state.h"
 
 namespace {
-constexpr int first_stepper_caption = 51;
 constexpr int stepper_squares = 18;
 constexpr ScreenRect mark_arrows[] = {mark1_left_square, mark1_right_square, mark2_left_square,
                                       mark2_right_square};

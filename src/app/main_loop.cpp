@@ -85,7 +85,7 @@ void main_loop_pass() {
 }
 
 void square_regions(const PointerPoll& poll) {
-    for (const Toggle& toggle : toggles()) toggle_region(toggle, poll);
+    for (const Toggle& toggle : toggles) toggle_region(toggle, poll);
     for (const BufferSelector& selector : buffer_selectors) selector_region(selector, poll);
     seconds_toggle_region(poll);
 }

@@ -3,17 +3,12 @@
 // main screen's control records give them.
 
 #include <cstdint>
-#include <ranges>
 
 #include "platform/pointer.h"
 #include "ui/main_screen_layout.h"
 
 // The toggles of the controls that have one, in the order of Control.
-inline auto toggles() {
-    return main_screen_controls |
-           std::views::filter([](const ControlRecord& record) { return record.toggle.field != nullptr; }) |
-           std::views::transform([](const ControlRecord& record) -> const Toggle& { return record.toggle; });
-}
+inline constexpr auto toggles = parts_of_controls<&ControlRecord::toggle>();
 
 // The up square sets the field to 1, the down square back to 0; a click on
 // the square already pressed does nothing.

@@ -67,13 +67,9 @@ bool has_caption(const ControlRecord& record) { return !record.line1.english.emp
 void reset_toggles_and_buffers() {
     for (const ControlRecord& record : main_screen_controls) {
         if (record.toggle.field != nullptr) editor.*record.toggle.field = 0;
+        if (record.selector.field != nullptr) editor.*record.selector.field = 1;
     }
     editor.show_seconds = 0;
-    for (int16_t* number : {&editor.read_buffer, &editor.insert_buffer, &editor.overwrite_buffer,
-                            &editor.play_buffer, &editor.save_buffer, &editor.mix_buffer, &editor.append_buffer,
-                            &editor.record_buffer}) {
-        *number = 1;
-    }
 }
 
 // Line 1 is white over a dark edge; line 2 takes the caption colour over a

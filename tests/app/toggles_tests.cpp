@@ -29,7 +29,7 @@ std::vector<PointerPoll> click_square(const ScreenRect& square) {
 }  // namespace
 
 TEST_F(TogglesTest, EachToggleSwitchesItsFieldSquaresAndCaption) {
-    for (const Toggle& toggle : toggles()) {
+    for (const Toggle& toggle : toggles) {
         enter_main_screen(ramp(1000));
         const ScreenRect up = square_box(toggle.up_square_index);
         const ScreenRect down = square_box(toggle.up_square_index + 1);
@@ -62,7 +62,7 @@ TEST(ToggleRecordsTest, TenScopeTogglesAndTwoFormatTogglesWithTheirOwnSquares) {
     int scope = 0;
     int format = 0;
     std::vector<int> up_squares;
-    for (const Toggle& toggle : toggles()) {
+    for (const Toggle& toggle : toggles) {
         ++(toggle.scope ? scope : format);
         up_squares.push_back(toggle.up_square_index);
     }
@@ -87,12 +87,12 @@ TEST_F(TogglesTest, EachSelectorStepsOnlyItsOwnNumber) {
     for (const BufferSelector& selector : buffer_selectors) {
         enter_main_screen(ramp(1000));
         const std::vector<uint8_t> start = whole_screen();
-        const ScreenRect plus = held_square_box(selector.plus_number);
-        const ScreenRect minus = held_square_box(selector.plus_number + 1);
+        const ScreenRect plus = square_box(selector.plus_square_index);
+        const ScreenRect minus = square_box(selector.plus_square_index + 1);
         const ScreenRect& bar = selector.number_bar;
         EXPECT_FALSE(run_main_loop(script({click_square(plus), click_square(plus)})));
         for (int16_t EditorState::*field : fields) {
-            EXPECT_EQ(editor.*field, field == selector.field ? 3 : 1) << selector.plus_number;
+            EXPECT_EQ(editor.*field, field == selector.field ? 3 : 1) << selector.plus_square_index;
         }
         EXPECT_FALSE(looks_pressed(plus));
         EXPECT_NE(screen_area(bar.x1, bar.y1, bar.x2, bar.y2), std::vector<uint8_t>(start.size()));
