@@ -3,7 +3,6 @@
 // control records give them: each steps the number, 1 to 999, of the buffer
 // its button uses, shown in the button's second line.
 
-
 #include "platform/pointer.h"
 #include "ui/main_screen_controls.h"
 
