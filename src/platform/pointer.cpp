@@ -9,6 +9,7 @@
 
 #include "platform/dropped_files.h"
 #include "platform/graphics.h"
+#include "platform/pointer_buttons.h"
 #include "platform/quit.h"
 #include "platform/window.h"
 
@@ -33,18 +34,7 @@ constexpr auto idle_wait = std::chrono::milliseconds(10);
 
 struct Pointer {
     bool mouse_present = true;
-    int hide_count = 1;  // 0 shown; a reset leaves the pointer hidden
-    int x = 0;
-    int y = 0;
     bool over_window = false;
-    int buttons_down = 0;
-    int pressed_since_poll = 0;  // went down since the last poll
-    int press_x = 0;
-    int press_y = 0;
-    int left_press_count = 0;
-    int key_press_count = 0;
-    int last_left_x = 0;
-    int last_left_y = 0;
     bool scripted = false;
     std::deque<PointerPoll> script;
     int scripted_buttons = 0;
@@ -67,9 +57,9 @@ int button_bit(Uint8 sdl_button) {
 
 void move_to_event_position(int window_x, int window_y) {
     const LogicalPoint at = window_to_screen(window_x, window_y);
-    pointer.x = clamp_x(at.x);
-    pointer.y = clamp_y(at.y);
-    place_pointer_sprite(pointer.x, pointer.y, pointer.over_window);
+    pointer_buttons.x = clamp_x(at.x);
+    pointer_buttons.y = clamp_y(at.y);
+    place_pointer_sprite(pointer_buttons.x, pointer_buttons.y, pointer.over_window);
 }
 
 void handle_event(const SDL_Event& event) {
@@ -80,21 +70,12 @@ void handle_event(const SDL_Event& event) {
         break;
     case SDL_MOUSEBUTTONDOWN: {
         move_to_event_position(event.button.x, event.button.y);
-        const int bit = button_bit(event.button.button);
-        pointer.buttons_down |= bit;
-        pointer.pressed_since_poll |= bit;
-        pointer.press_x = pointer.x;
-        pointer.press_y = pointer.y;
-        if (bit == left_button) {
-            ++pointer.left_press_count;
-            pointer.last_left_x = pointer.x;
-            pointer.last_left_y = pointer.y;
-        }
+        note_press(button_bit(event.button.button));
         break;
     }
     case SDL_MOUSEBUTTONUP:
         move_to_event_position(event.button.x, event.button.y);
-        pointer.buttons_down &= ~button_bit(event.button.button);
+        note_release(button_bit(event.button.button));
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
@@ -109,22 +90,22 @@ void handle_event(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_ENTER:
             pointer.over_window = true;
-            place_pointer_sprite(pointer.x, pointer.y, true);
+            place_pointer_sprite(pointer_buttons.x, pointer_buttons.y, true);
             break;
         case SDL_WINDOWEVENT_LEAVE:
             pointer.over_window = false;
-            place_pointer_sprite(pointer.x, pointer.y, false);
+            place_pointer_sprite(pointer_buttons.x, pointer_buttons.y, false);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // A button released over another window never reports its up.
-            pointer.buttons_down = 0;
+            pointer_buttons.buttons_down = 0;
             break;
         default:
             break;
         }
         break;
     case SDL_KEYDOWN:
-        if (event.key.repeat == 0) ++pointer.key_press_count;
+        if (event.key.repeat == 0) ++pointer_buttons.key_press_count;
         break;
     case SDL_QUIT:
         request_quit();
@@ -196,18 +177,18 @@ PointerPoll scripted_poll() {
     if (pointer.script.empty()) {
         request_quit();
         run_quit_handler();
-        return PointerPoll{0, pointer.x, pointer.y};
+        return PointerPoll{0, pointer_buttons.x, pointer_buttons.y};
     }
     const PointerPoll poll = pointer.script.front();
     pointer.script.pop_front();
     if ((poll.buttons & left_button) != 0 && (pointer.scripted_buttons & left_button) == 0) {
-        ++pointer.left_press_count;
-        pointer.last_left_x = poll.x;
-        pointer.last_left_y = poll.y;
+        ++pointer_buttons.left_press_count;
+        pointer_buttons.last_left_x = poll.x;
+        pointer_buttons.last_left_y = poll.y;
     }
     pointer.scripted_buttons = poll.buttons;
-    pointer.x = poll.x;
-    pointer.y = poll.y;
+    pointer_buttons.x = poll.x;
+    pointer_buttons.y = poll.y;
     place_pointer_sprite(poll.x, poll.y, true);
     present_frame();
     return poll;
@@ -220,27 +201,9 @@ int pointer_reset() {
     // Every SDL video driver brings a mouse; without a window (tests) the
     // scripted pointer stands in for it.
     if (window_wanted() && !video_running()) return 0;
-    pointer.hide_count = 1;
-    set_pointer_sprite_visible(false);
-    pointer.buttons_down = 0;
-    pointer.pressed_since_poll = 0;
-    pointer.left_press_count = 0;
+    reset_pointer_buttons();
     return 1;
 }
-
-// The window compares what it shows with the visibility when it presents,
-// so a hide and show between two presents cost nothing.
-void hide_pointer() {
-    ++pointer.hide_count;
-    set_pointer_sprite_visible(false);
-}
-
-void show_pointer() {
-    if (pointer.hide_count > 0) --pointer.hide_count;
-    set_pointer_sprite_visible(pointer.hide_count == 0);
-}
-
-bool pointer_visible() { return pointer.hide_count == 0; }
 
 PointerPoll poll_pointer() {
     if (quit_requested()) run_quit_handler();
@@ -248,22 +211,16 @@ PointerPoll poll_pointer() {
 
     present_frame();
     if (video_running()) {
-        if (pointer.buttons_down != 0) {
+        if (pointer_buttons.buttons_down != 0) {
             pace_held_poll();
-        } else if (pointer.pressed_since_poll == 0) {
+        } else if (pointer_buttons.pressed_since_poll == 0) {
             wait_for_input(Clock::now() + idle_wait);
         }
     }
     if (quit_requested()) run_quit_handler();
 
-    PointerPoll poll{pointer.buttons_down | pointer.pressed_since_poll, pointer.x, pointer.y};
     // A click that is already over is reported where it went down.
-    if ((pointer.pressed_since_poll & ~pointer.buttons_down) != 0) {
-        poll.x = pointer.press_x;
-        poll.y = pointer.press_y;
-    }
-    pointer.pressed_since_poll = 0;
-    return poll;
+    return take_pointer_poll(false);
 }
 
 void keep_window_answering() {
@@ -274,16 +231,12 @@ void keep_window_answering() {
 
 LeftPresses left_presses() {
     if (!pointer.scripted) take_pending_events();
-    const LeftPresses presses{pointer.left_press_count, pointer.last_left_x, pointer.last_left_y};
-    pointer.left_press_count = 0;
-    return presses;
+    return take_left_presses();
 }
 
 int key_presses() {
     if (!pointer.scripted) take_pending_events();
-    const int count = pointer.key_press_count;
-    pointer.key_press_count = 0;
-    return count;
+    return take_key_presses();
 }
 
 void use_scripted_pointer(std::vector<PointerPoll> polls) {

@@ -5,27 +5,11 @@
 
 #include <vector>
 
-inline constexpr int left_button = 1;
-inline constexpr int right_button = 2;
-
-struct PointerPoll {
-    int buttons = 0;  // bit value 1 left, 2 right
-    int x = 0;        // logical 0..639
-    int y = 0;        // logical 0..479
-};
-
-struct LeftPresses {
-    int count = 0;
-    int x = 0;
-    int y = 0;
-};
+#include "platform/pointer_buttons.h"
 
 // Non-zero when a mouse is there. The pointer starts hidden, and a reset
 // hides it again: the first show_pointer brings it up.
 int pointer_reset();
-void hide_pointer();
-void show_pointer();
-bool pointer_visible();
 // One poll. A button that went down since the previous poll is reported down
 // even when it is already up again. Polls that find a button down take 50 us
 // each in the mean (they come in bursts between short sleeps); one that

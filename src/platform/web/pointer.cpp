@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/graphics.h"
+#include "platform/pointer_buttons.h"
 #include "platform/quit.h"
 #include "platform/window.h"
 
@@ -28,18 +29,7 @@ constexpr double working_yield_ms = 50.0;
 struct Pointer {
     bool mouse_present = true;
     bool listening = false;
-    int hide_count = 1;  // 0 shown; a reset leaves the pointer hidden
-    int x = 0;
-    int y = 0;
     bool over_window = false;
-    int buttons_down = 0;
-    int pressed_since_poll = 0;  // went down since the last poll
-    int press_x = 0;
-    int press_y = 0;
-    int left_press_count = 0;
-    int key_press_count = 0;
-    int last_left_x = 0;
-    int last_left_y = 0;
     double last_yield_ms = 0;
     double next_held_poll_ms = 0;  // the grid's next point in time
 };
@@ -77,23 +67,14 @@ void move_to_event_position(const EmscriptenMouseEvent& event) {
     const double px = (event.clientX - canvas.left) * screen_width / canvas.width;
     const double py = (event.clientY - canvas.top) * screen_height / canvas.height;
     pointer.over_window = px >= 0 && py >= 0 && px < screen_width && py < screen_height;
-    pointer.x = std::clamp(static_cast<int>(px), 0, screen_width - 1);
-    pointer.y = std::clamp(static_cast<int>(py), 0, screen_height - 1);
-    place_pointer_sprite(pointer.x, pointer.y, pointer.over_window);
+    pointer_buttons.x = std::clamp(static_cast<int>(px), 0, screen_width - 1);
+    pointer_buttons.y = std::clamp(static_cast<int>(py), 0, screen_height - 1);
+    place_pointer_sprite(pointer_buttons.x, pointer_buttons.y, pointer.over_window);
 }
 
 EM_BOOL on_canvas_press(int, const EmscriptenMouseEvent* event, void*) {
     move_to_event_position(*event);
-    const int bit = button_bit(event->button);
-    pointer.buttons_down |= bit;
-    pointer.pressed_since_poll |= bit;
-    pointer.press_x = pointer.x;
-    pointer.press_y = pointer.y;
-    if (bit == left_button) {
-        ++pointer.left_press_count;
-        pointer.last_left_x = pointer.x;
-        pointer.last_left_y = pointer.y;
-    }
+    note_press(button_bit(event->button));
     return EM_TRUE;
 }
 
@@ -101,7 +82,7 @@ EM_BOOL on_canvas_press(int, const EmscriptenMouseEvent* event, void*) {
 // leaves the canvas still ends.
 EM_BOOL on_tab_release(int, const EmscriptenMouseEvent* event, void*) {
     move_to_event_position(*event);
-    pointer.buttons_down &= ~button_bit(event->button);
+    note_release(button_bit(event->button));
     return EM_FALSE;
 }
 
@@ -112,18 +93,18 @@ EM_BOOL on_tab_move(int, const EmscriptenMouseEvent* event, void*) {
 
 EM_BOOL on_canvas_leave(int, const EmscriptenMouseEvent*, void*) {
     pointer.over_window = false;
-    place_pointer_sprite(pointer.x, pointer.y, false);
+    place_pointer_sprite(pointer_buttons.x, pointer_buttons.y, false);
     return EM_FALSE;
 }
 
 // A button released over another window never reports its release.
 EM_BOOL on_tab_blur(int, const EmscriptenFocusEvent*, void*) {
-    pointer.buttons_down = 0;
+    pointer_buttons.buttons_down = 0;
     return EM_FALSE;
 }
 
 EM_BOOL on_key(int, const EmscriptenKeyboardEvent* event, void*) {
-    if (!event->repeat) ++pointer.key_press_count;
+    if (!event->repeat) ++pointer_buttons.key_press_count;
     return EM_FALSE;
 }
 
@@ -162,48 +143,25 @@ void pace_held_poll() {
 int pointer_reset() {
     if (!pointer.mouse_present) return 0;
     listen();
-    pointer.hide_count = 1;
-    set_pointer_sprite_visible(false);
-    pointer.buttons_down = 0;
-    pointer.pressed_since_poll = 0;
-    pointer.left_press_count = 0;
+    reset_pointer_buttons();
     return 1;
 }
-
-void hide_pointer() {
-    ++pointer.hide_count;
-    set_pointer_sprite_visible(false);
-}
-
-void show_pointer() {
-    if (pointer.hide_count == 0) return;
-    --pointer.hide_count;
-    set_pointer_sprite_visible(pointer.hide_count == 0);
-}
-
-bool pointer_visible() { return pointer.hide_count == 0; }
 
 PointerPoll poll_pointer() {
     if (quit_requested()) run_quit_handler();
     present_frame();
-    if (pointer.buttons_down != 0) {
+    if (pointer_buttons.buttons_down != 0) {
         pace_held_poll();
-    } else if (pointer.pressed_since_poll == 0) {
+    } else if (pointer_buttons.pressed_since_poll == 0) {
         yield_to_browser(idle_wait_ms);
         count_idle_poll();
     }
     if (quit_requested()) run_quit_handler();
 
-    PointerPoll poll{pointer.buttons_down | pointer.pressed_since_poll, pointer.x, pointer.y};
     // A press is reported where it went down: the browser hands over the
     // moves that came after it in the same wait, and a press followed by a
     // quick move must still hit what it was aimed at.
-    if (pointer.pressed_since_poll != 0) {
-        poll.x = pointer.press_x;
-        poll.y = pointer.press_y;
-    }
-    pointer.pressed_since_poll = 0;
-    return poll;
+    return take_pointer_poll(true);
 }
 
 void keep_window_answering() {
@@ -213,15 +171,11 @@ void keep_window_answering() {
 }
 
 LeftPresses left_presses() {
-    const LeftPresses presses{pointer.left_press_count, pointer.last_left_x, pointer.last_left_y};
-    pointer.left_press_count = 0;
-    return presses;
+    return take_left_presses();
 }
 
 int key_presses() {
-    const int count = pointer.key_press_count;
-    pointer.key_press_count = 0;
-    return count;
+    return take_key_presses();
 }
 
 void set_mouse_present(bool present) { pointer.mouse_present = present; }
