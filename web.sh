@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the editor for a browser tab into build-web/ (index.html,
-# tonspindel.js, tonspindel.worker.js, tonspindel.wasm) and serves it on
-# 127.0.0.1 for a try.
+# tonspindel.js, tonspindel.wasm: put the three on any static web server)
+# and serves it on 127.0.0.1 for a try.
 #   ./web.sh            build, then serve on port 8000 (WEB_PORT to change it)
 #   ./web.sh --build    build only
 set -euo pipefail
@@ -25,7 +25,7 @@ export NODE_PATH=$PWD/web/node_modules
 emcmake cmake -S . -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTONSPINDEL_WERROR=ON \
   -DTONSPINDEL_FONT_TABLE="$PWD/$host/generated/font_table.cpp" >/dev/null
 cmake --build "$wasm" -j 4
-cp "$wasm/index.html" "$wasm/tonspindel.js" "$wasm/tonspindel.worker.js" "$wasm/tonspindel.wasm" "$out/"
+cp "$wasm/index.html" "$wasm/tonspindel.js" "$wasm/tonspindel.wasm" "$out/"
 
 if [[ "${1:-}" == "--build" ]]; then exit 0; fi
 port=${WEB_PORT:-8000}

@@ -1,6 +1,5 @@
-// Serves the browser build's files on 127.0.0.1, with the two headers that
-// make the page cross-origin isolated: without them the browser gives the
-// page no shared memory, and the editor's sound thread cannot start.
+// Serves the browser build's files on 127.0.0.1 as any static web server
+// does: each file with its type and no other header.
 //   node web/serve.mjs DIRECTORY [PORT]   (PORT 0 or none: any free port)
 
 import fs from "node:fs";
@@ -20,11 +19,7 @@ export function serve(directory, port = 0) {
             response.end();
             return;
         }
-        response.writeHead(200, {
-            "Content-Type": types[path.extname(name)] ?? "application/octet-stream",
-            "Cross-Origin-Opener-Policy": "same-origin",
-            "Cross-Origin-Embedder-Policy": "require-corp",
-        });
+        response.writeHead(200, {"Content-Type": types[path.extname(name)] ?? "application/octet-stream"});
         response.end(fs.readFileSync(file));
     });
     return new Promise((resolve) => server.listen(port, "127.0.0.1", () => resolve(server)));

@@ -10,9 +10,10 @@ endif()
 
 file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS
   src/core/*.cpp src/app/*.cpp src/ui/*.cpp src/sound/*.cpp src/edit/*.cpp src/platform/*.cpp)
-# What only the desktop has: SDL's window, pointer and audio, the sleeping
-# clock with its test clock, and the PNG writer of the tests and tools.
-foreach(desktop_only window pointer audio_device clock framebuffer_png)
+# What only the desktop has: SDL's window, pointer and audio, the sound
+# driver's thread, the sleeping clock with its test clock, and the PNG writer
+# of the tests and tools.
+foreach(desktop_only window pointer audio_device audio_worker clock framebuffer_png)
   list(REMOVE_ITEM web_sources ${CMAKE_SOURCE_DIR}/src/platform/${desktop_only}.cpp)
 endforeach()
 
@@ -22,13 +23,13 @@ target_include_directories(tonspindel PRIVATE src)
 target_compile_options(tonspindel PRIVATE ${tonspindel_warnings})
 target_compile_definitions(tonspindel PRIVATE TONSPINDEL_VERSION="${PROJECT_VERSION}")
 # The main loop keeps its blocking waits; asyncify lets them hand the tab to
-# the browser. The sound driver's worker is a thread of the page (a web
-# worker: the page must be served cross-origin isolated, see web/serve.mjs).
-# The page (web/index.html) reaches the file system through FS. The editor
-# streams its samples, so a fixed heap is plenty.
-target_compile_options(tonspindel PRIVATE -pthread)
+# the browser, whose audio callbacks then take the sound driver's steps. One
+# thread and no shared memory: the page needs no special headers and runs
+# from any static web server. The page (web/index.html) reaches the file
+# system through FS. The editor streams its samples, so a fixed heap is
+# plenty.
 target_link_options(tonspindel PRIVATE
-  -pthread -sPTHREAD_POOL_SIZE=2 -sASYNCIFY -sINITIAL_MEMORY=67108864 -sFORCE_FILESYSTEM
-  -sENVIRONMENT=web,worker -sEXPORTED_RUNTIME_METHODS=FS -sEXIT_RUNTIME=1)
+  -sASYNCIFY -sINITIAL_MEMORY=67108864 -sFORCE_FILESYSTEM
+  -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS -sEXIT_RUNTIME=1)
 add_custom_command(TARGET tonspindel POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html)

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "platform/audio_device.h"
+#include "platform/audio_worker.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
 
@@ -29,28 +28,15 @@ constexpr int no_device = -2;
 
 constexpr uint8_t voice_silence = 127;
 constexpr std::size_t file_chunk = 4096;
-constexpr auto worker_nap = std::chrono::milliseconds(1);
 
 std::atomic<int> status{0};
 std::atomic<bool> stop_asked{false};
 std::atomic<int> last_error{0};
 int output_device = default_output_device;
 SampleRing ring;
-// Only the worker uses these while it runs.
-std::array<uint8_t, file_chunk> chunk{};
+// Only the job's steps use these while it runs.
 std::array<uint8_t, stream_block> walk_buffer{};
 std::array<uint8_t, play_block> record_block{};
-
-// Never destroyed: a joinable thread destroyed when the program ends would
-// abort it, and the program can end from anywhere.
-std::thread& worker() {
-    static std::thread* const thread = new std::thread();
-    return *thread;
-}
-
-void join_worker() {
-    if (worker().joinable()) worker().join();
-}
 
 int device_of_address(uint16_t io_base) {
     if (io_base == default_card_address) return default_output_device;
@@ -66,13 +52,27 @@ void fail(int error) {
 
 bool stopping() { return stop_asked.load(); }
 
-// Output: the device is opened at a block's rate when the first sample of
-// that rate is due, and drained and reopened when the rate changes.
+// Output walks the file's blocks a step at a time: each step moves what fits
+// into the ring and returns, so that it never waits itself. The device is
+// opened at a block's rate when the first sample of that rate is due, and
+// drained and reopened when the rate changes.
 struct Output {
     VoiceReader reader;
     int32_t device_rate_hz = 0;  // 0 while no device is open
     bool resumed = false;
+    // Continuation blocks play at the rate of the last sound-data block;
+    // before the first one they have none and are passed over.
+    int32_t sound_rate_hz = 0;
+    uint64_t samples_left = 0;  // of the block under way, at samples_rate_hz
+    int32_t samples_rate_hz = 0;
+    uint64_t silence_left = 0;  // at the device's rate
+    bool walked = false;
+    // Bytes read or made but not yet in the ring.
+    std::array<uint8_t, file_chunk> chunk{};
+    std::size_t chunk_start = 0;
+    std::size_t chunk_end = 0;
 };
+Output output;
 
 void resume(Output& out) {
     if (out.resumed) return;
@@ -80,20 +80,15 @@ void resume(Output& out) {
     out.resumed = true;
 }
 
-// Wait until the device has taken every byte of the ring.
-bool drain(Output& out) {
+// True once the device has taken every byte of the ring.
+bool drained(Output& out) {
     if (out.device_rate_hz == 0) return true;
     resume(out);
-    while (ring_held(ring) > 0) {
-        if (stopping()) return false;
-        std::this_thread::sleep_for(worker_nap);
-    }
-    return true;
+    return ring_held(ring) == 0;
 }
 
-bool use_rate(Output& out, int32_t rate_hz) {
-    if (out.device_rate_hz == rate_hz) return true;
-    if (!drain(out)) return false;
+// False when the device does not open; the job then stops.
+bool open_at(Output& out, int32_t rate_hz) {
     audio_close_output();
     out.device_rate_hz = 0;
     out.resumed = false;
@@ -106,103 +101,115 @@ bool use_rate(Output& out, int32_t rate_hz) {
 }
 
 // The device starts once it has its first bytes, so that it does not begin
-// with a gap.
-bool put(Output& out, const uint8_t* data, std::size_t count) {
-    while (count > 0) {
-        const std::size_t n = ring_put(ring, data, count);
-        data += n;
-        count -= n;
-        if (n > 0) resume(out);
-        if (count == 0) break;
-        if (stopping()) return false;
-        std::this_thread::sleep_for(worker_nap);
-    }
-    return !stopping();
+// with a gap. False while the ring has no room for the rest.
+bool put_chunk(Output& out) {
+    const std::size_t n = ring_put(ring, out.chunk.data() + out.chunk_start, out.chunk_end - out.chunk_start);
+    out.chunk_start += n;
+    if (n > 0) resume(out);
+    return out.chunk_start == out.chunk_end;
 }
 
-bool play_samples(Output& out, uint32_t count, int32_t rate_hz) {
-    if (count == 0) return true;
-    if (!use_rate(out, rate_hz)) return false;
-    while (count > 0) {
-        const std::size_t wanted = std::min<std::size_t>(count, chunk.size());
-        const std::size_t got = read_voice_bytes(out.reader, chunk.data(), wanted);
-        if (!put(out, chunk.data(), got)) return false;
-        if (got < wanted) {
-            if (out.reader.read_failed) fail(read_failed);
-            return !stopping();
-        }
-        count -= static_cast<uint32_t>(got);
-    }
-    return true;
+void fill_chunk(Output& out, std::size_t count) {
+    out.chunk_start = 0;
+    out.chunk_end = count;
 }
 
-// Silence keeps its length at the rate the device already runs at.
-bool play_silence(Output& out, uint64_t count, int32_t rate_hz) {
-    if (out.device_rate_hz == 0) {
-        if (!use_rate(out, rate_hz)) return false;
-    } else {
-        count = count * static_cast<uint64_t>(out.device_rate_hz) / static_cast<uint64_t>(rate_hz);
-    }
-    std::array<uint8_t, file_chunk> quiet{};
-    quiet.fill(voice_silence);
-    while (count > 0) {
-        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(count, quiet.size()));
-        if (!put(out, quiet.data(), n)) return false;
-        count -= n;
-    }
-    return true;
-}
-
-void walk_blocks(Output& out) {
+// Takes the next block's work on; silence keeps its length at the rate the
+// device already runs at. False where the walk ends.
+bool next_block(Output& out) {
     VoiceBlock block;
-    // Continuation blocks play at the rate of the last sound-data block;
-    // before the first one they have none and are passed over.
-    int32_t sound_rate_hz = 0;
-    while (!stopping() && read_voice_block(out.reader, block)) {
-        bool going = true;
-        switch (block.type) {
-        case 1:
-            sound_rate_hz = true_rate_from_time_constant(block.time_constant);
-            // Packed data is nothing this driver can turn into sound.
-            if (block.pack != 0) {
-                skip_voice_bytes(out.reader, block.data_length);
-            } else {
-                going = play_samples(out, block.data_length, sound_rate_hz);
-            }
-            break;
-        case 2:
-            if (sound_rate_hz == 0) {
-                skip_voice_bytes(out.reader, block.data_length);
-            } else {
-                going = play_samples(out, block.data_length, sound_rate_hz);
-            }
-            break;
-        case 3:
+    if (!read_voice_block(out.reader, block)) return false;
+    switch (block.type) {
+    case 1:
+        out.sound_rate_hz = true_rate_from_time_constant(block.time_constant);
+        // Packed data is nothing this driver can turn into sound.
+        if (block.pack != 0) {
             skip_voice_bytes(out.reader, block.data_length);
-            going = play_silence(out, uint64_t{block.period} + 1, true_rate_from_time_constant(block.time_constant));
-            break;
-        default:
-            skip_voice_bytes(out.reader, block.data_length);
-            break;
+        } else {
+            out.samples_left = block.data_length;
+            out.samples_rate_hz = out.sound_rate_hz;
         }
-        if (!going) break;
+        break;
+    case 2:
+        if (out.sound_rate_hz == 0) {
+            skip_voice_bytes(out.reader, block.data_length);
+        } else {
+            out.samples_left = block.data_length;
+            out.samples_rate_hz = out.sound_rate_hz;
+        }
+        break;
+    case 3: {
+        skip_voice_bytes(out.reader, block.data_length);
+        const int32_t rate_hz = true_rate_from_time_constant(block.time_constant);
+        uint64_t count = uint64_t{block.period} + 1;
+        if (out.device_rate_hz == 0) {
+            if (!open_at(out, rate_hz)) return false;
+        } else {
+            count = count * static_cast<uint64_t>(out.device_rate_hz) / static_cast<uint64_t>(rate_hz);
+        }
+        out.silence_left = count;
+        break;
     }
+    default:
+        skip_voice_bytes(out.reader, block.data_length);
+        break;
+    }
+    return true;
 }
 
-void output_worker(std::FILE* file, uint64_t first_block) {
-    Output out;
-    out.reader = start_voice_reader(file, first_block, walk_buffer.data(), walk_buffer.size());
-    walk_blocks(out);
-    if (!stopping() && drain(out)) {
+// Moves the next chunk into place; false while the device must drain first.
+bool take_samples(Output& out) {
+    if (out.device_rate_hz != out.samples_rate_hz) {
+        if (!drained(out)) return false;
+        if (!open_at(out, out.samples_rate_hz)) return true;
+    }
+    const std::size_t wanted = static_cast<std::size_t>(std::min<uint64_t>(out.samples_left, file_chunk));
+    const std::size_t got = read_voice_bytes(out.reader, out.chunk.data(), wanted);
+    fill_chunk(out, got);
+    out.samples_left -= got;
+    if (got < wanted) {
+        if (out.reader.read_failed) fail(read_failed);
+        out.samples_left = 0;
+    }
+    return true;
+}
+
+void end_output(Output& out, bool played_out) {
+    if (played_out) {
         // Closing lets the device play what it still holds.
         audio_close_output();
         status.store(0);
-        return;
+    } else {
+        // Stopped: silent at once, done; the device closes afterwards.
+        audio_pause_output();
+        status.store(0);
+        audio_close_output();
     }
-    // Stopped: silent at once, done; the device closes afterwards.
-    audio_pause_output();
-    status.store(0);
-    audio_close_output();
+    out.device_rate_hz = 0;
+}
+
+bool step_output() {
+    Output& out = output;
+    while (!stopping()) {
+        if (out.chunk_start < out.chunk_end) {
+            if (!put_chunk(out)) return true;
+        } else if (out.silence_left > 0) {
+            const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(out.silence_left, file_chunk));
+            std::fill_n(out.chunk.begin(), n, voice_silence);
+            fill_chunk(out, n);
+            out.silence_left -= n;
+        } else if (out.samples_left > 0) {
+            if (!take_samples(out)) return true;
+        } else if (!out.walked) {
+            out.walked = !next_block(out);
+        } else {
+            if (!drained(out)) return true;
+            end_output(out, true);
+            return false;
+        }
+    }
+    end_output(out, false);
+    return false;
 }
 
 bool write_record_block(std::FILE* file, std::size_t samples, uint8_t time_constant) {
@@ -211,38 +218,45 @@ bool write_record_block(std::FILE* file, std::size_t samples, uint8_t time_const
     return std::fwrite(record_block.data(), 1, samples, file) == samples && std::ferror(file) == 0;
 }
 
+struct Input {
+    std::FILE* file = nullptr;
+    uint8_t time_constant = 0;
+    std::size_t held = 0;  // captured bytes in record_block, short of a whole block
+    bool written = true;
+};
+Input input;
+
 // Moves what the ring holds into whole blocks; the rest stays in record_block.
-bool store_captured(std::FILE* file, std::size_t& held, uint8_t time_constant) {
+bool store_captured(Input& in) {
     while (true) {
-        held += ring_take(ring, record_block.data() + held, record_block.size() - held);
-        if (held < record_block.size()) return true;
-        if (!write_record_block(file, held, time_constant)) return false;
-        held = 0;
+        in.held += ring_take(ring, record_block.data() + in.held, record_block.size() - in.held);
+        if (in.held < record_block.size()) return true;
+        if (!write_record_block(in.file, in.held, in.time_constant)) return false;
+        in.held = 0;
     }
 }
 
-void input_worker(std::FILE* file, uint8_t time_constant) {
-    std::size_t held = 0;
-    bool written = true;
-    while (!stopping() && written) {
-        written = store_captured(file, held, time_constant);
-        std::this_thread::sleep_for(worker_nap);
+bool step_input() {
+    Input& in = input;
+    if (!stopping() && in.written) {
+        in.written = store_captured(in);
+        if (in.written) return true;
     }
     audio_pause_capture();
-    written = written && store_captured(file, held, time_constant) &&
-              write_record_block(file, held, time_constant);
+    bool written = in.written && store_captured(in) && write_record_block(in.file, in.held, in.time_constant);
     const uint8_t terminator = 0;
-    written = std::fwrite(&terminator, 1, 1, file) == 1 && written;
-    written = std::fflush(file) == 0 && written;
+    written = std::fwrite(&terminator, 1, 1, in.file) == 1 && written;
+    written = std::fflush(in.file) == 0 && written;
     if (!written) last_error.store(write_failed);
     status.store(0);
     audio_close_capture();
+    return false;
 }
 
-// Ready for a new job: the last one's thread gone, the ring empty.
+// Ready for a new job: the last one's steps done, the ring empty.
 bool start_job() {
     if (status.load() != 0) return false;
-    join_worker();
+    audio_wait_for_worker();
     ring_clear(ring);
     stop_asked.store(false);
     last_error.store(0);
@@ -273,8 +287,10 @@ int driver_output(std::FILE* voice_file) {
     VoiceHeader header;
     if (std::fread(header.bytes, 1, voice_header_size, voice_file) != voice_header_size) return not_playable;
     if (!check_word_matches(header)) return not_playable;
+    output = Output{};
+    output.reader = start_voice_reader(voice_file, first_block_offset(header), walk_buffer.data(), walk_buffer.size());
     status.store(1);
-    worker() = std::thread(output_worker, voice_file, uint64_t{first_block_offset(header)});
+    audio_start_worker(step_output);
     return 0;
 }
 
@@ -284,20 +300,23 @@ int driver_input(std::FILE* voice_file, int32_t rate_hz) {
     if (!audio_start()) return no_audio;
     if (!audio_open_capture(rate_hz, ring)) return device_failed;
     write_voice_header(voice_file, standard_voice_header());
+    input = Input{voice_file, time_constant_from_rate(rate_hz)};
     status.store(1);
-    worker() = std::thread(input_worker, voice_file, time_constant_from_rate(rate_hz));
+    audio_start_worker(step_input);
     return 0;
 }
 
 void driver_stop() {
-    if (status.load() != 0) stop_asked.store(true);
+    if (status.load() == 0) return;
+    stop_asked.store(true);
+    audio_nudge_worker();
 }
 
 int driver_error() { return last_error.load(); }
 
 void driver_terminate() {
     driver_stop();
-    join_worker();
+    audio_wait_for_worker();
     audio_finish();
 }
 

@@ -259,6 +259,9 @@ async function main() {
         await page.goto("http://127.0.0.1:" + server.address().port + "/");
         await waitFor("the start dialog", () => page.evaluate(() => (window.Module?.idlePolls ?? 0) > 0));
         await installPageHelpers(page);
+        // Served as by any static server: no shared memory, one thread.
+        check("the editor starts in a page that is not cross-origin isolated",
+              await page.evaluate(() => self.crossOriginIsolated === false));
 
         // The open control puts the file into drive B's directory.
         const input = await page.$("#open-files");
@@ -377,6 +380,31 @@ async function main() {
         const rates = await page.evaluate(() => Module.playedRates);
         check("Play opens Web Audio at the time constant's true rate",
               rates.length === 1 && rates[0] === Math.floor(1000000 / (256 - timeConstant)), "rates " + rates.join(" "));
+
+        // A browser that keeps the sound off holds the context suspended, so
+        // its callbacks never come: a right click still ends the playback.
+        await page.evaluate(() => {
+            window.RealAudioContext = AudioContext;
+            window.AudioContext = class extends RealAudioContext {
+                constructor(options) {
+                    super(options);
+                    this.suspend();
+                }
+                resume() { return Promise.resolve(); }
+            };
+        });
+        await press(page, play);
+        await release(page, play);
+        await waitFor("the silent playback", () => page.evaluate(() => !!Module.audioOutput));
+        await clickAndSettle(page, stopRecording);
+        let stopped = false;
+        try {
+            stopped = await waitFor("the end of the silent playback", () => page.evaluate(() => !Module.audioOutput));
+        } catch {
+            // reported below
+        }
+        check("a right click ends a playback the browser keeps silent", stopped);
+        await page.evaluate(() => { window.AudioContext = window.RealAudioContext; });
 
         // Record Voice from the microphone into buffer 1 until the right
         // button: at least one whole block, with the fake microphone's beeps

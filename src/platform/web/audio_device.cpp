@@ -1,35 +1,35 @@
 #include "platform/audio_device.h"
 
 #include <emscripten.h>
-#include <emscripten/threading.h>
 
 #include <cstring>
 
+#include "platform/web/audio_worker_step.h"
+
 // Sound through Web Audio. Each output device is an AudioContext at the
-// rate asked, whose script node pulls the ring's bytes on the page's main
-// thread; the sound driver's worker opens, resumes, pauses and closes it,
-// so those run on the main thread too (the page's audio lives there).
-// Capture is the microphone the user allows (getUserMedia), taken at the
-// context's own rate and brought down to the rate asked.
+// rate asked, whose script node pulls the ring's bytes on the page's one
+// thread; capture is the microphone the user allows (getUserMedia), taken at
+// the context's own rate and brought down to the rate asked. After each
+// block either moves, the sound driver's job takes a step, which fills the
+// ring again or stores what was captured.
 
 namespace {
 
 constexpr uint8_t output_silence = 128;
 constexpr int node_samples = 1024;
 
-// Written on the main thread only, by the proxied calls and the pull.
 SampleRing* output_ring = nullptr;
 bool output_running = false;
-std::atomic<bool> output_muted{false};
-std::atomic<uint64_t> samples_handed{0};
-std::atomic<int32_t> output_rate_hz{0};
+bool output_muted = false;
+uint64_t samples_handed = 0;
+int32_t output_rate_hz = 0;
 uint8_t pulled[node_samples];
 
 constexpr int capture_block_samples = 4096;
 SampleRing* capture_ring = nullptr;
 bool capture_running = false;
-std::atomic<uint64_t> samples_captured{0};
-std::atomic<int32_t> capture_rate_hz{0};
+uint64_t samples_captured = 0;
+int32_t capture_rate_hz = 0;
 uint8_t captured[capture_block_samples];
 
 }  // namespace
@@ -40,9 +40,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* web_audio_pull(int count) {
     const std::size_t wanted = count < node_samples ? static_cast<std::size_t>(count) : node_samples;
     std::size_t got = 0;
     if (output_running && output_ring != nullptr) got = ring_take(*output_ring, pulled, wanted);
-    if (output_muted.load(std::memory_order_relaxed)) std::memset(pulled, output_silence, got);
+    if (output_muted) std::memset(pulled, output_silence, got);
     std::memset(pulled + got, output_silence, wanted - got);
-    samples_handed.fetch_add(got, std::memory_order_release);
+    samples_handed += got;
+    step_audio_worker();
     return pulled;
 }
 
@@ -53,7 +54,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* web_capture_block() { return captured; 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_capture_push(int count) {
     if (!capture_running || capture_ring == nullptr || count <= 0) return;
     const std::size_t n = count < capture_block_samples ? static_cast<std::size_t>(count) : capture_block_samples;
-    samples_captured.fetch_add(ring_put(*capture_ring, captured, n), std::memory_order_release);
+    samples_captured += ring_put(*capture_ring, captured, n);
+    step_audio_worker();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_audio_set_running(int running) { output_running = running != 0; }
@@ -94,8 +96,6 @@ EM_JS(void, resume_output_js, (), {
     _web_audio_set_running(1);
     Module.audioOutput.context.resume();
 });
-
-EM_JS(void, pause_output_js, (), { _web_audio_set_running(0); });
 
 // What the node still holds plays out before the context goes.
 EM_JS(void, close_output_js, (), {
@@ -161,19 +161,9 @@ EM_JS(void, close_capture_js, (), {
     capture.context.close();
 });
 
-void pause_capture_on_main() { capture_running = false; }
-
-void close_capture_on_main() {
-    capture_running = false;
-    capture_ring = nullptr;
-    close_capture_js();
-}
-
-int open_output_on_main(int rate_hz, SampleRing* ring) { return open_output_js(rate_hz, ring, node_samples); }
-
 }  // namespace
 
-bool audio_start() { return emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_I, audio_present_js) != 0; }
+bool audio_start() { return audio_present_js() != 0; }
 
 void audio_finish() { audio_close_output(); }
 
@@ -183,20 +173,18 @@ bool audio_output_opens(int device) { return device == default_output_device && 
 bool audio_open_output(int device, int32_t rate_hz, SampleRing& ring) {
     audio_close_output();
     if (device != default_output_device) return false;
-    if (emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_III, open_output_on_main, rate_hz, &ring) == 0) {
-        return false;
-    }
-    output_rate_hz.store(rate_hz);
+    if (open_output_js(rate_hz, &ring, node_samples) == 0) return false;
+    output_rate_hz = rate_hz;
     return true;
 }
 
-void audio_resume_output() { emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_V, resume_output_js); }
+void audio_resume_output() { resume_output_js(); }
 
-void audio_pause_output() { emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_V, pause_output_js); }
+void audio_pause_output() { output_running = false; }
 
-void audio_close_output() { emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_V, close_output_js); }
+void audio_close_output() { close_output_js(); }
 
-void audio_mute_output(bool muted) { output_muted.store(muted); }
+void audio_mute_output(bool muted) { output_muted = muted; }
 
 bool audio_open_capture(int32_t rate_hz, SampleRing& ring) {
     audio_close_capture();
@@ -205,16 +193,20 @@ bool audio_open_capture(int32_t rate_hz, SampleRing& ring) {
         capture_ring = nullptr;
         return false;
     }
-    capture_rate_hz.store(rate_hz);
+    capture_rate_hz = rate_hz;
     capture_running = true;
     return true;
 }
 
-void audio_pause_capture() { emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_V, pause_capture_on_main); }
+void audio_pause_capture() { capture_running = false; }
 
-void audio_close_capture() { emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_V, close_capture_on_main); }
+void audio_close_capture() {
+    capture_running = false;
+    capture_ring = nullptr;
+    close_capture_js();
+}
 
-uint64_t audio_samples_handed() { return samples_handed.load(std::memory_order_acquire); }
-uint64_t audio_samples_captured() { return samples_captured.load(std::memory_order_acquire); }
-int32_t audio_last_output_rate_hz() { return output_rate_hz.load(); }
-int32_t audio_last_capture_rate_hz() { return capture_rate_hz.load(); }
+uint64_t audio_samples_handed() { return samples_handed; }
+uint64_t audio_samples_captured() { return samples_captured; }
+int32_t audio_last_output_rate_hz() { return output_rate_hz; }
+int32_t audio_last_capture_rate_hz() { return capture_rate_hz; }
