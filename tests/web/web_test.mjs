@@ -93,10 +93,18 @@ function check(name, ok, detail = "") {
     if (!ok) failures.push(name);
 }
 
-// Page-side helpers: the canvas's pixels, a PNG decoded by the browser, and
-// how far two pictures differ.
+// Page-side helpers: the audio contexts made, the canvas's pixels, a PNG
+// decoded by the browser, and how far two pictures differ.
 async function installPageHelpers(page) {
     await page.evaluate(() => {
+        // Every audio context the editor makes, to tell when the last is gone.
+        window.audioContexts = [];
+        window.AudioContext = class extends AudioContext {
+            constructor(options) {
+                super(options);
+                window.audioContexts.push(this);
+            }
+        };
         window.canvasPixels = () => {
             const canvas = document.getElementById("screen");
             return canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
@@ -381,21 +389,29 @@ async function main() {
         check("Play opens Web Audio at the time constant's true rate",
               rates.length === 1 && rates[0] === Math.floor(1000000 / (256 - timeConstant)), "rates " + rates.join(" "));
 
-        // A browser that keeps the sound off holds the context suspended, so
-        // its callbacks never come: a right click still ends the playback.
+        // A browser that keeps the sound off never runs the output's
+        // callbacks (here: its node keeps none), so nothing ever pulls: a
+        // right click still ends the playback.
+        await waitFor("the earlier outputs to close",
+                      () => page.evaluate(() => window.audioContexts.every((context) => context.state === "closed")));
         await page.evaluate(() => {
             window.RealAudioContext = AudioContext;
+            window.silentOutputs = 0;
             window.AudioContext = class extends RealAudioContext {
                 constructor(options) {
                     super(options);
-                    this.suspend();
+                    ++window.silentOutputs;
                 }
-                resume() { return Promise.resolve(); }
+                createScriptProcessor(...shape) {
+                    const node = super.createScriptProcessor(...shape);
+                    Object.defineProperty(node, "onaudioprocess", {set() {}, get() { return null; }});
+                    return node;
+                }
             };
         });
         await press(page, play);
         await release(page, play);
-        await waitFor("the silent playback", () => page.evaluate(() => !!Module.audioOutput));
+        await waitFor("the silent playback", () => page.evaluate(() => window.silentOutputs > 0));
         await clickAndSettle(page, stopRecording);
         let stopped = false;
         try {
