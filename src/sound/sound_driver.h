@@ -1,7 +1,8 @@
 #pragma once
-// The sound card's driver services over SDL2 audio. Output plays a voice
-// file from an open handle and input records one, both away from the main
-// thread; driver_status() is non-zero while the driver works.
+// The sound card's driver services over the platform's audio device. Output
+// plays a voice file from an open handle and input records one, both in
+// steps that the platform's audio worker takes (platform/audio_worker.h), so
+// the caller goes on; driver_status() is non-zero while the driver works.
 
 #include <cstdint>
 #include <cstdio>
