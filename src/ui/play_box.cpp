@@ -1,9 +1,7 @@
 #include "ui/play_box.h"
 
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "core/editor_state.h"
 #include "platform/clock.h"
@@ -28,7 +26,9 @@ constexpr int last_bar_colour = 15;
 
 // The poll waits up to 10 ms when nothing happens; a pass of at least that
 // long keeps the bar at one speed when the mouse moves or a button is held.
-constexpr auto pass_period = std::chrono::milliseconds(10);
+// The rest of a pass is waited through the clock's delay, which in a browser
+// tab hands the tab back, so that it goes on playing and answering.
+constexpr uint64_t pass_period_ms = 10;
 bool pacing = true;
 
 // A name of up to 12 characters (8.3) fits the box; a longer one is clipped
@@ -110,7 +110,7 @@ void wait_while_sounding() {
     SoundingBar bar;
     int last_seconds = 0;
     while (driver_status() != 0) {
-        const auto pass_start = std::chrono::steady_clock::now();
+        const uint64_t pass_start_ms = clock_ms();
         const PointerPoll poll = poll_pointer();
         const bool right_alone = (poll.buttons & (left_button | right_button)) == right_button;
         if (right_alone || (editor.recording_active == 1 && record_seconds_left == 0)) driver_stop();
@@ -122,7 +122,8 @@ void wait_while_sounding() {
             }
         }
         if (!step_bar(bar)) break;
-        if (pacing) std::this_thread::sleep_until(pass_start + pass_period);
+        const uint64_t spent_ms = clock_ms() - pass_start_ms;
+        if (pacing && spent_ms < pass_period_ms) delay_ms(static_cast<uint32_t>(pass_period_ms - spent_ms));
     }
     set_fill(0);
     fill_bar(0, strip_top, screen_width - 1, bar_bottom);

@@ -239,6 +239,11 @@ function playedExactly(played, samples) {
     return true;
 }
 
+// What the page answers, or null when it does not answer in time.
+function answerWithin(page, question, ms) {
+    return Promise.race([page.evaluate(question), new Promise((resolve) => setTimeout(() => resolve(null), ms))]);
+}
+
 const base64Of = (file) => fs.readFileSync(file).toString("base64");
 const fsBytes = (page, file) =>
     page.evaluate((name) => (FS.analyzePath(name).exists ? Array.from(FS.readFile(name)) : null), file);
@@ -373,7 +378,16 @@ async function main() {
             Module.playedRates = [];
         });
         const {samples, timeConstant} = voiceSamples(workArea);
+        // The button held down a while: the tab goes on answering and playing.
         await press(page, play);
+        let soundWhileHeld = false;
+        try {
+            soundWhileHeld = await waitFor("sound while Play is held", () =>
+                answerWithin(page, () => Module.playedSamples.some((v) => v !== 128), 1000));
+        } catch {
+            // reported below
+        }
+        check("the tab goes on answering and playing while Play is held down", soundWhileHeld);
         await release(page, play);
         let playedAll = false;
         try {
