@@ -62,7 +62,7 @@ void name_chosen_file(const std::string& path) {
 void show_load_format(uint8_t format) {
     if (editor.load_format == format) return;
     hide_pointer();
-    set_toggle(control_record(Control::load).toggle, format);
+    set_toggle(toggle_of(&EditorState::load_format), format);
     show_pointer();
 }
 
@@ -100,7 +100,7 @@ void insert_from_buffer() {
     copy_bytes(work_area, rebuilt, uint64_t{editor.sample_count} + work_area_overhead - split, block.get());
     std::fclose(work_area);
     std::fclose(buffer);
-    if (replace_work_area(rebuilt, rebuild_file)) show_whole_sample();
+    replace_work_area(rebuilt, rebuild_file);
     clear_progress();
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/buffer_selectors.h"
-#include "app/command_table.h"
+#include "app/control_table.h"
 #include "app/commands.h"
 #include "app/held_squares.h"
 #include "app/loop_state.h"

@@ -8,6 +8,7 @@
 
 #include "app/arguments.h"
 #include "app/commands.h"
+#include "app/control_table.h"
 #include "app/main_loop.h"
 #include "core/editor_state.h"
 #include "core/screen_hooks.h"
@@ -243,4 +244,5 @@ void install_hooks() {
     set_out_of_memory_handler(fatal_memory_exit);
     set_critical_error_handler(on_critical_error);
     set_screen_hooks({show_progress, clear_progress, show_whole_sample, draw_rate_readouts});
+    set_main_screen_controls(main_screen_controls);
 }

@@ -11,6 +11,7 @@ int run_program(int argc, char** argv);
 // Records the failing drive of a disk error; the failing call simply fails.
 void on_critical_error(int error_code, unsigned device_word);
 // Hands the heap its out-of-memory handler, the drives their critical-error
-// handler (the two above) and the floors below the screen its progress text
-// and redraws; the run does it first of all.
+// handler (the two above), the floors below the screen its progress text
+// and redraws, and the screen the control table; the run does it first of
+// all.
 void install_hooks();

@@ -26,6 +26,13 @@ void toggle_region(const Toggle& toggle, const PointerPoll& poll) {
     }
 }
 
+const Toggle& toggle_of(uint8_t EditorState::*field) {
+    for (const Toggle& toggle : toggles) {
+        if (toggle.field == field) return toggle;
+    }
+    return toggles.front();
+}
+
 void set_toggle(const Toggle& toggle, uint8_t value) {
     const ScreenRect up = square_box(toggle.up_square_index);
     const ScreenRect down = square_box(toggle.up_square_index + 1);

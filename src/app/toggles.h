@@ -3,12 +3,17 @@
 // main screen's control records give them.
 
 #include <cstdint>
+#include <span>
 
 #include "platform/pointer.h"
 #include "ui/main_screen_layout.h"
 
-// The toggles of the controls that have one, in the order of Control.
-inline constexpr auto toggles = parts_of_controls<&ControlRecord::toggle>();
+// The toggles of the controls that have one, in the order of Control,
+// gathered from the control table.
+extern const std::span<const Toggle> toggles;
+
+// The toggle that sets this field.
+const Toggle& toggle_of(uint8_t EditorState::*field);
 
 // The up square sets the field to 1, the down square back to 0; a click on
 // the square already pressed does nothing.

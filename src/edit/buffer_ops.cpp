@@ -94,7 +94,7 @@ void overwrite_from_buffer() {
     }
     std::fclose(work);
     std::fclose(buffer);
-    if (replace_work_area(target, rebuild_file)) redraw_whole_sample();
+    replace_work_area(target, rebuild_file);
     end_progress();
 }
 
@@ -116,11 +116,13 @@ void append_from_buffer() {
     std::fclose(buffer);
     if (finish_grown_work_area(work, uint64_t{editor.sample_count} + work_area_overhead)) {
         seal_work_area(work_area_file);
-        redraw_whole_sample();
     }
     end_progress();
 }
 
+// Mix redraws the whole sample itself, not from the command table: once its
+// pass has begun it redraws even when the pass could not open the work area,
+// a refusal before that does not.
 void mix_from_buffer() {
     HeapBlock work_block = take_block(mix_block_bytes);
     HeapBlock mix_block = take_block(mix_block_bytes);

@@ -49,7 +49,6 @@ void level_pass(MessageCode progress_code, SampleRange range, const SampleTable&
     in_place_pass(range.start, range.length(), block.get(), level_block,
                   [&table](uint8_t* samples, uint32_t count) { apply_table(samples, count, table); });
     block.reset();
-    redraw_whole_sample();
     end_progress();
 }
 
@@ -119,7 +118,6 @@ void fade_in() {
         }, table);
     });
     block.reset();
-    redraw_whole_sample();
 }
 
 void fade_out() {
@@ -141,5 +139,4 @@ void fade_out() {
         }, table);
     });
     block.reset();
-    redraw_whole_sample();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Louder, softer, fades, the noise filter and silence: in-place passes that
-// keep the length of the work area.
+// keep the length of the work area. The command table redraws the whole
+// sample after each.
 
 void volume_up();
 void volume_down();

@@ -92,6 +92,9 @@ bool reverse_part_through_pass_file(const SampleRange& part, uint8_t* block) {
 
 }  // namespace
 
+// Redraws the whole sample itself, not from the command table: a range
+// reversed in place is redrawn even when its pass could not open the work
+// area, one reversed through the pass file only once that took its place.
 void reverse_samples() {
     HeapBlock block = take_block(block_bytes);
     const SampleRange range = scope_range(editor.reverse_whole);
@@ -126,8 +129,7 @@ void delete_part() {
     copy_bytes(source, target, uint64_t{editor.sample_count} - part.end, block.get());
     std::fputc(0, target);
     std::fclose(source);
-    const bool replaced = replace_work_area(target, pass_file);
+    replace_work_area(target, pass_file);
     block.reset();
-    if (replaced) redraw_whole_sample();
     end_progress();
 }

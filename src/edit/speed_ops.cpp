@@ -146,7 +146,6 @@ bool speed_up_part(int16_t interval) {
         });
         if (!rebuilt) return false;
     }
-    redraw_whole_sample();
     return true;
 }
 
@@ -175,9 +174,11 @@ void speed_down_part(int16_t interval) {
         });
         if (!rebuilt) return;
     }
-    redraw_whole_sample();
 }
 
+// Redraws the whole sample itself, not from the command table: a rate just
+// below 6000 Hz ends it with neither a redraw nor a message, and the new
+// rate is shown after the redraw.
 void pack_work_area() {
     std::FILE* file = open_scratch_file(work_area_file, "rb");
     if (file == nullptr) return;
@@ -196,6 +197,7 @@ void pack_work_area() {
 
     // A file the disk had no room for keeps its rate.
     if (!speed_up_part(3)) return;
+    redraw_whole_sample();
 
     const uint32_t new_rate_hz = rate_hz - rate_hz / 3;
     const uint8_t new_time_constant = time_constant_from_rate(static_cast<int32_t>(new_rate_hz));

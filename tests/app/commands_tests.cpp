@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/control_table.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "core/editor_state.h"

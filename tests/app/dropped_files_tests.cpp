@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/control_table.h"
 #include "app/main_loop.h"
 #include "core/editor_state.h"
 #include "platform/disk.h"

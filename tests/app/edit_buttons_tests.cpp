@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/control_table.h"
 #include "core/editor_state.h"
 #include "edit/buffer_ops.h"
 #include "edit/level_ops.h"

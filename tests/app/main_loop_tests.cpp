@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/control_table.h"
 #include "app/loop_state.h"
 #include "core/editor_state.h"
 #include "platform/disk.h"

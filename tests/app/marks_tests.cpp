@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/control_table.h"
 #include "app/loop_state.h"
 #include "app/marks.h"
 #include "core/editor_state.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/control_table.h"
 #include "core/editor_state.h"
 #include "platform/disk.h"
 #include "platform/graphics.h"

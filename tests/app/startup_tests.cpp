@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/arguments.h"
+#include "app/control_table.h"
 #include "app/startup.h"
 #include "core/editor_state.h"
 #include "platform/heap.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/buffer_selectors.h"
+#include "app/control_table.h"
 #include "app/held_squares.h"
 #include "app/toggles.h"
 #include "core/editor_state.h"

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/control_table.h"
 #include "core/editor_state.h"
 #include "edit/buffer_ops.h"
 #include "edit/sample_rules.h"
@@ -101,7 +102,7 @@ TEST_F(BufferOps, PastingOverwritesFromMark1AndGrowsPastTheEnd) {
         mark_samples(c.m1, c.m1);
         editor.length_text.clear();
         paint_progress_strip();
-        overwrite_from_buffer();
+        run_command(Control::paste);
         Samples expected(work.begin(), work.begin() + c.m1);
         expected.insert(expected.end(), buffer.begin(), buffer.end());
         if (c.m1 + c.buffer_length < c.work_length) {
@@ -128,7 +129,7 @@ TEST_F(BufferOps, AppendingABuffer) {
         editor.append_buffer = 999;
         disturb_view();
         paint_progress_strip();
-        append_from_buffer();
+        run_command(Control::merge);
         EXPECT_EQ(work_area_samples(), joined(work, buffer)) << buffer_length;
         EXPECT_EQ(read_file_bytes("daten.tmp").at(30), 131);
         expect_whole_view_shown();
@@ -163,11 +164,7 @@ TEST_F(BufferOps, AMissingBufferOrTooLittleSpaceChangesNothing) {
         set_free_disk_space_for_tests(c.free_bytes);
         paint_progress_strip();
         editor.message_code = 0;
-        if (c.paste) {
-            overwrite_from_buffer();
-        } else {
-            append_from_buffer();
-        }
+        run_command(c.paste ? Control::paste : Control::merge);
         EXPECT_EQ(editor.message_code, c.message) << (c.paste ? "paste" : "append");
         EXPECT_TRUE(read_file_bytes("daten.tmp") == before);
         EXPECT_TRUE(progress_strip_untouched());

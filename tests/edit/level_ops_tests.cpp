@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/control_table.h"
 #include "core/editor_state.h"
 #include "edit/edit_frame.h"
 #include "edit/level_ops.h"
@@ -24,11 +25,16 @@ namespace {
 struct Operation {
     const char* name;
     void (*run)();
+    Control control;  // whose command runs it
 };
 
 const Operation all_operations[] = {
-    {"volume_up", volume_up},       {"volume_down", volume_down}, {"noise_filter", noise_filter},
-    {"silence_part", silence_part}, {"fade_in", fade_in},         {"fade_out", fade_out},
+    {"volume_up", volume_up, Control::volume_up},
+    {"volume_down", volume_down, Control::volume_down},
+    {"noise_filter", noise_filter, Control::filter},
+    {"silence_part", silence_part, Control::soundless},
+    {"fade_in", fade_in, Control::fade_in},
+    {"fade_out", fade_out, Control::fade_out},
 };
 
 // Stretches of (samples, times softened) laid over x from first on.
@@ -80,14 +86,14 @@ TEST_F(LevelOps, EdgeValuesOnTheWholeSample) {
 // The marked part over several 40000-sample blocks: only [m1, m2) changes.
 TEST_F(LevelOps, MarkedPartAcrossBlocks) {
     struct PartCase {
-        void (*run)();
+        Control control;
         std::function<uint8_t(uint8_t)> rule;
     };
     const PartCase cases[] = {
-        {volume_up, [](uint8_t v) { return louden(v, 4); }},
-        {volume_down, [](uint8_t v) { return soften(v, 1); }},
-        {noise_filter, [](uint8_t v) { return v >= 122 && v <= 132 ? silence_value : v; }},
-        {silence_part, [](uint8_t) { return silence_value; }},
+        {Control::volume_up, [](uint8_t v) { return louden(v, 4); }},
+        {Control::volume_down, [](uint8_t v) { return soften(v, 1); }},
+        {Control::filter, [](uint8_t v) { return v >= 122 && v <= 132 ? silence_value : v; }},
+        {Control::soundless, [](uint8_t) { return silence_value; }},
     };
     const std::vector<uint8_t> x = reference_noise(130000, 11);
     for (const PartCase& c : cases) {
@@ -95,7 +101,7 @@ TEST_F(LevelOps, MarkedPartAcrossBlocks) {
         set_marks(30, 600);
         const SampleRange part = marked_part();
         ASSERT_GT(part.length(), 80000u);
-        c.run();
+        run_command(c.control);
         std::vector<uint8_t> expected = x;
         for (uint32_t i = part.start; i < part.end; ++i) expected[i] = c.rule(x[i]);
         EXPECT_EQ(work_area_samples(), expected);
@@ -108,7 +114,7 @@ TEST_F(LevelOps, AnEmptyPartChangesNothingButRedraws) {
     for (const Operation& op : all_operations) {
         make_work_area(x);
         set_marks(200, 200);
-        op.run();
+        run_command(op.control);
         EXPECT_EQ(work_area_samples(), x) << op.name;
         EXPECT_EQ(editor.mark2_x, 639) << op.name;
     }
@@ -118,7 +124,7 @@ TEST_F(LevelOps, FadeInOnAPartOf600) {
     const std::vector<uint8_t> x = reference_noise(6390, 13);
     make_work_area(x);
     set_marks(100, 160);  // [1000, 1600)
-    fade_in();
+    run_command(Control::fade_in);
     EXPECT_EQ(work_area_samples(), softened_in_stretches(x, 1000, {{99, 4}, {100, 3}, {100, 2}, {100, 1}}));
     expect_whole_view(6390);
 }

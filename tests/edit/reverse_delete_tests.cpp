@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/control_table.h"
 #include "core/editor_state.h"
 #include "edit/reverse_delete.h"
 #include "platform/disk.h"
@@ -130,7 +131,7 @@ TEST_F(ReverseDelete, DeletingParts) {
         mark_samples(c.m1, c.m2);
         editor.length_text.clear();
         paint_progress_strip();
-        delete_part();
+        run_command(Control::delete_part);
         Samples expected = original;
         expected.erase(expected.begin() + c.m1, expected.begin() + c.m2);
         EXPECT_EQ(work_area_samples(), expected) << "[" << c.m1 << ", " << c.m2 << ")";
@@ -145,7 +146,7 @@ TEST_F(ReverseDelete, DeletingParts) {
 TEST_F(ReverseDelete, DeletingEverythingLeavesAnEmptyWorkArea) {
     make_work_area(reference_noise(700, 1));
     mark_samples(0, 700);
-    delete_part();
+    run_command(Control::delete_part);
     const Samples file = read_file_bytes("daten.tmp");
     ASSERT_EQ(file.size(), 33u);
     EXPECT_EQ(file[27], 2);
@@ -162,7 +163,7 @@ TEST_F(ReverseDelete, DeletingNeedsMoreThanSampleCountPlus40Free) {
     mark_samples(100, 200);
     set_free_disk_space_for_tests(1000 + 40);
     paint_progress_strip();
-    delete_part();
+    run_command(Control::delete_part);
     EXPECT_EQ(editor.message_code, 2);
     EXPECT_TRUE(progress_strip_untouched());
     EXPECT_TRUE(read_file_bytes("daten.tmp") == before);

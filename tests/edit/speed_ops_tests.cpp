@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/control_table.h"
 #include "core/editor_state.h"
 #include "edit/edit_frame.h"
 #include "edit/speed_ops.h"
@@ -160,11 +161,9 @@ TEST_F(SpeedOps, AnEmptyPartIsRebuiltUnchangedAndRedrawn) {
         make_work_area(all);
         mark_samples(20, 20);
         editor.length_text.clear();
-        if (up) {
-            speed_up_part(2);
-        } else {
-            speed_down_part(4);
-        }
+        editor.speed_up_interval = 2;
+        editor.speed_down_interval = 4;
+        run_command(up ? Control::speed_up : Control::speed_down);
         EXPECT_EQ(work_area_samples(), all);
         expect_whole_view_shown();
         EXPECT_FALSE(file_exists("netad.tmp"));

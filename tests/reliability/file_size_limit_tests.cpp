@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/control_table.h"
 #include "core/editor_state.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"

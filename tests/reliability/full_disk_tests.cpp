@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/control_table.h"
 #include "app/main_loop.h"
 #include "core/editor_state.h"
 #include "platform/disk.h"

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/control_table.h"
 #include "core/editor_state.h"
 #include "platform/disk.h"
 #include "sound/scratch_store.h"

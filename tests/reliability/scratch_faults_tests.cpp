@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/control_table.h"
 #include "core/editor_state.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/control_table.h"
 #include "core/editor_state.h"
 #include "app/loop_state.h"
 #include "app/main_loop.h"

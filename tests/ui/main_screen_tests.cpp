@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/control_table.h"
 #include "core/editor_state.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
