@@ -73,120 +73,132 @@ uint64_t twice_size_bound() { return 2 * uint64_t{editor.sample_count}; }
 
 void request_exit() { loop_state.quit_requested = 1; }
 
+// A record under the name of its control, so that the build sees the order.
+struct NamedControl {
+    Control control;
+    ControlRecord record;
+};
+
 // In the order of Control. The buffer numbers start at 1, so the captions
 // carry "001". Setup and Exit take their captions from the fixed texts of
 // the screen.
-constexpr ControlRecord controls[] = {
-    {Control::show_full, {0, 300, 120, 330}, plain_caption, {"   Show", "  Anzeige"}, {"   Full", "   Alles"}, {}, {},
-     {.action = show_whole_sample}},
-    {Control::show_part, {0, 330, 120, 360}, plain_caption, {"   Show", "  Anzeige"}, {"   Part", " Ausschnitt"}, {}, {},
-     {.action = show_part}},
-    {Control::soundless, {120, 300, 240, 330}, plain_caption,
+constexpr NamedControl named_controls[] = {
+    {Control::show_full, {{0, 300, 120, 330}, plain_caption, {"   Show", "  Anzeige"}, {"   Full", "   Alles"}, {}, {},
+     {.action = show_whole_sample}}},
+    {Control::show_part, {{0, 330, 120, 360}, plain_caption, {"   Show", "  Anzeige"}, {"   Part", " Ausschnitt"}, {}, {},
+     {.action = show_part}}},
+    {Control::soundless, {{120, 300, 240, 330}, plain_caption,
      {"   Part", " Ausschnitt"}, {" Soundless", "  Glätten"}, {}, {},
-     {.guard = marked, .action = silence_part, .redraw = Redraw::always}},
-    {Control::delete_part, {120, 330, 240, 360}, plain_caption,
+     {.guard = marked, .action = silence_part, .redraw = Redraw::always}}},
+    {Control::delete_part, {{120, 330, 240, 360}, plain_caption,
      {"   Part", " Ausschnitt"}, {"  Delete", " Entfernen"}, {}, {},
-     {.guard = marked, .action = delete_part, .redraw = Redraw::unless_refused}},
-    {Control::speed_down, {240, 300, 360, 330}, plain_caption,
+     {.guard = marked, .action = delete_part, .redraw = Redraw::unless_refused}}},
+    {Control::speed_down, {{240, 300, 360, 330}, plain_caption,
      {"   Part", " Ausschnitt"}, {" Speed Down", " Langsamer"}, {}, {},
      {.guard = marked, .free_bound = twice_size_bound, .progress_code = progress_speed_down,
       .action = [] { speed_down_part(static_cast<int16_t>(editor.speed_down_interval)); },
-      .redraw = Redraw::unless_refused}},
-    {Control::speed_up, {240, 330, 360, 360}, plain_caption,
+      .redraw = Redraw::unless_refused}}},
+    {Control::speed_up, {{240, 330, 360, 360}, plain_caption,
      {"   Part", " Ausschnitt"}, {" Speed Up", " Schneller"}, {}, {},
      {.guard = marked, .free_bound = whole_size_bound, .progress_code = progress_speed_up,
       .action = [] { speed_up_part(static_cast<int16_t>(editor.speed_up_interval)); },
-      .redraw = Redraw::unless_refused}},
-    {Control::pack, {480, 360, 600, 390}, plain_caption, {" File Packen", " File Packen"}, {"", ""}, {}, {},
+      .redraw = Redraw::unless_refused}}},
+    {Control::pack, {{480, 360, 600, 390}, plain_caption, {" File Packen", " File Packen"}, {"", ""}, {}, {},
      {.guard = marked, .precheck = packing_possible, .free_bound = whole_size_bound,
-      .progress_code = progress_pack, .action = pack_work_area}},
-    {Control::hall, {0, 360, 105, 390}, effect_caption, {"   Hall", "   Hall"}, {"   Part", " Ausschnitt"},
+      .progress_code = progress_pack, .action = pack_work_area}}},
+    {Control::hall, {{0, 360, 105, 390}, effect_caption, {"   Hall", "   Hall"}, {"   Part", " Ausschnitt"},
      {&EditorState::hall_whole, 31, {10, 376, 95, 388}, {30, 379}, {6, 379}, true}, {},
      {.guard = marked, .free_bound = hall_bound, .progress_code = progress_hall,
-      .action = [] { delay_effect(editor.hall_whole, hall_delay); }}},
-    {Control::echo, {0, 390, 105, 420}, effect_caption, {"   Echo", "   Echo"}, {"   Part", " Ausschnitt"},
+      .action = [] { delay_effect(editor.hall_whole, hall_delay); }}}},
+    {Control::echo, {{0, 390, 105, 420}, effect_caption, {"   Echo", "   Echo"}, {"   Part", " Ausschnitt"},
      {&EditorState::echo_whole, 33, {10, 406, 95, 418}, {30, 409}, {6, 409}, true}, {},
      {.guard = marked, .free_bound = echo_bound, .progress_code = progress_echo,
-      .action = [] { delay_effect(editor.echo_whole, echo_delay); }}},
-    {Control::room, {0, 420, 105, 450}, effect_caption, {" Roomsound", " Raumklang"}, {"   Part", " Ausschnitt"},
+      .action = [] { delay_effect(editor.echo_whole, echo_delay); }}}},
+    {Control::room, {{0, 420, 105, 450}, effect_caption, {" Roomsound", " Raumklang"}, {"   Part", " Ausschnitt"},
      {&EditorState::room_whole, 35, {10, 436, 95, 448}, {30, 439}, {6, 439}, true}, {},
      {.guard = marked, .free_bound = room_bound, .progress_code = progress_room,
-      .action = [] { delay_effect(editor.room_whole, room_delay); }}},
-    {Control::play, {0, 450, 105, 480}, effect_caption, {"   Play", "   Hören"}, {"   Part", " Ausschnitt"},
+      .action = [] { delay_effect(editor.room_whole, room_delay); }}}},
+    {Control::play, {{0, 450, 105, 480}, effect_caption, {"   Play", "   Hören"}, {"   Part", " Ausschnitt"},
      {&EditorState::play_whole, 37, {10, 466, 95, 478}, {30, 469}, {6, 469}, true}, {},
-     {.guard = playable, .action = play}},
-    {Control::volume_up, {120, 360, 225, 390}, effect_caption, {" Volume Up", "   Lauter"}, {"   Part", " Ausschnitt"},
+     {.guard = playable, .action = play}}},
+    {Control::volume_up, {{120, 360, 225, 390}, effect_caption, {" Volume Up", "   Lauter"}, {"   Part", " Ausschnitt"},
      {&EditorState::volume_up_whole, 39, {130, 376, 215, 388}, {150, 379}, {126, 379}, true}, {},
-     {.guard = marked, .action = volume_up, .redraw = Redraw::always}},
-    {Control::volume_down, {120, 390, 225, 420}, effect_caption,
+     {.guard = marked, .action = volume_up, .redraw = Redraw::always}}},
+    {Control::volume_down, {{120, 390, 225, 420}, effect_caption,
      {"Volume Down", "   Leiser"}, {"   Part", " Ausschnitt"},
      {&EditorState::volume_down_whole, 41, {130, 406, 215, 418}, {150, 409}, {126, 409}, true}, {},
-     {.guard = marked, .action = volume_down, .redraw = Redraw::always}},
-    {Control::fade_in, {120, 420, 225, 450}, effect_caption, {"  Fade In", " Einblenden"}, {"   Part", " Ausschnitt"},
+     {.guard = marked, .action = volume_down, .redraw = Redraw::always}}},
+    {Control::fade_in, {{120, 420, 225, 450}, effect_caption, {"  Fade In", " Einblenden"}, {"   Part", " Ausschnitt"},
      {&EditorState::fade_in_whole, 43, {130, 436, 215, 448}, {150, 439}, {126, 439}, true}, {},
-     {.guard = marked, .progress_code = progress_fade_in, .action = fade_in, .redraw = Redraw::always}},
-    {Control::fade_out, {120, 450, 225, 480}, effect_caption, {"  Fade Out", " Ausblenden"}, {"   Part", " Ausschnitt"},
+     {.guard = marked, .progress_code = progress_fade_in, .action = fade_in, .redraw = Redraw::always}}},
+    {Control::fade_out, {{120, 450, 225, 480}, effect_caption, {"  Fade Out", " Ausblenden"}, {"   Part", " Ausschnitt"},
      {&EditorState::fade_out_whole, 45, {130, 466, 215, 478}, {150, 469}, {126, 469}, true}, {},
-     {.guard = marked, .progress_code = progress_fade_out, .action = fade_out, .redraw = Redraw::always}},
-    {Control::reverse, {240, 360, 345, 390}, effect_caption, {" Backwards", " Rückwärts"}, {"   Part", " Ausschnitt"},
+     {.guard = marked, .progress_code = progress_fade_out, .action = fade_out, .redraw = Redraw::always}}},
+    {Control::reverse, {{240, 360, 345, 390}, effect_caption, {" Backwards", " Rückwärts"}, {"   Part", " Ausschnitt"},
      {&EditorState::reverse_whole, 47, {250, 376, 335, 388}, {270, 379}, {246, 379}, true}, {},
-     {.guard = marked, .free_bound = reverse_bound, .progress_code = progress_reverse, .action = reverse_samples}},
-    {Control::filter, {240, 390, 345, 420}, effect_caption, {" Low Filter", "Rauschfilter"}, {"   Part", " Ausschnitt"},
+     {.guard = marked, .free_bound = reverse_bound, .progress_code = progress_reverse, .action = reverse_samples}}},
+    {Control::filter, {{240, 390, 345, 420}, effect_caption, {" Low Filter", "Rauschfilter"}, {"   Part", " Ausschnitt"},
      {&EditorState::filter_whole, 49, {250, 406, 335, 418}, {270, 409}, {246, 409}, true}, {},
-     {.guard = marked, .action = noise_filter, .redraw = Redraw::always}},
-    {Control::read_in, {240, 420, 345, 450}, buffer_caption,
+     {.guard = marked, .action = noise_filter, .redraw = Redraw::always}}},
+    {Control::read_in, {{240, 420, 345, 450}, buffer_caption,
      {"  Read In", "  Einlesen"}, {" Buffer 001", " Puffer 001"}, {},
      {&EditorState::read_buffer, 51, {306, 436, 335, 448}, {310, 439}},
-     {.guard = marked, .action = store_part_in_buffer}},
-    {Control::play_buffer, {240, 450, 345, 480}, buffer_caption,
+     {.guard = marked, .action = store_part_in_buffer}}},
+    {Control::play_buffer, {{240, 450, 345, 480}, buffer_caption,
      {"   Play", "   Hören"}, {" Buffer 001", " Puffer 001"}, {},
      {&EditorState::play_buffer, 53, {306, 466, 335, 478}, {310, 469}},
-     {.action = play_buffer_command}},
-    {Control::record, {360, 330, 465, 360}, buffer_caption,
+     {.action = play_buffer_command}}},
+    {Control::record, {{360, 330, 465, 360}, buffer_caption,
      {"Record Voice", "Record Voice"}, {" Buffer 001", " Puffer 001"}, {},
      {&EditorState::record_buffer, 55, {426, 346, 455, 358}, {430, 349}},
-     {.action = record_into_buffer}},
-    {Control::save_buffer, {360, 360, 465, 390}, buffer_caption,
+     {.action = record_into_buffer}}},
+    {Control::save_buffer, {{360, 360, 465, 390}, buffer_caption,
      {"   Save", " Speichern"}, {" Buffer 001", " Puffer 001"}, {},
      {&EditorState::save_buffer, 57, {426, 376, 455, 388}, {430, 379}},
-     {.action = save_buffer_file}},
-    {Control::insert, {360, 390, 465, 420}, buffer_caption,
+     {.action = save_buffer_file}}},
+    {Control::insert, {{360, 390, 465, 420}, buffer_caption,
      {"   Insert", "  Einfügen"}, {" Buffer 001", " Puffer 001"}, {},
      {&EditorState::insert_buffer, 59, {426, 406, 455, 418}, {430, 409}},
-     {.action = insert_from_buffer, .redraw = Redraw::unless_refused}},
-    {Control::paste, {360, 420, 465, 450}, buffer_caption,
+     {.action = insert_from_buffer, .redraw = Redraw::unless_refused}}},
+    {Control::paste, {{360, 420, 465, 450}, buffer_caption,
      {"   Paste", "Übersch. mit"}, {" Buffer 001", " Puffer 001"}, {},
      {&EditorState::overwrite_buffer, 61, {426, 436, 455, 448}, {430, 439}},
-     {.action = overwrite_from_buffer, .redraw = Redraw::unless_refused}},
-    {Control::merge, {360, 450, 465, 480}, buffer_caption,
+     {.action = overwrite_from_buffer, .redraw = Redraw::unless_refused}}},
+    {Control::merge, {{360, 450, 465, 480}, buffer_caption,
      {"   Merge", "  Anfügen"}, {" Buffer 001", " Puffer 001"}, {},
      {&EditorState::append_buffer, 63, {426, 466, 455, 478}, {430, 469}},
-     {.action = append_from_buffer, .redraw = Redraw::unless_refused}},
-    {Control::mix, {360, 300, 465, 330}, buffer_caption,
+     {.action = append_from_buffer, .redraw = Redraw::unless_refused}}},
+    {Control::mix, {{360, 300, 465, 330}, buffer_caption,
      {"From M.1 Mix", "Ab Mark1 Mix"}, {" Buffer 001", " Puffer 001"}, {},
      {&EditorState::mix_buffer, 65, {426, 316, 455, 328}, {430, 319}},
      {.precheck = mix_buffer_exists, .free_bound = mix_bound, .progress_code = progress_mix,
-      .action = mix_from_buffer}},
-    {Control::load, {480, 420, 600, 450}, file_caption, {" File Load", " File Laden"}, {"   PC.VOC", "   PC.VOC"},
+      .action = mix_from_buffer}}},
+    {Control::load, {{480, 420, 600, 450}, file_caption, {" File Load", " File Laden"}, {"   PC.VOC", "   PC.VOC"},
      {&EditorState::load_format, 69, {483, 436, 582, 448}, {486, 439}, {510, 439}, false}, {},
-     {.action = load_command}},
-    {Control::save, {480, 450, 600, 480}, file_caption, {" File Save", " Speichern"}, {"   PC.VOC", "   PC.VOC"},
+     {.action = load_command}}},
+    {Control::save, {{480, 450, 600, 480}, file_caption, {" File Save", " Speichern"}, {"   PC.VOC", "   PC.VOC"},
      {&EditorState::save_format, 71, {483, 466, 582, 478}, {486, 469}, {510, 469}, false}, {},
-     {.guard = marked, .action = save_work_area_file}},
-    {Control::setup, {600, 360, 639, 420}, plain_caption, {}, {}, {}, {},
-     {.right_edge = true, .action = run_setup_dialog}},
-    {Control::exit, {600, 420, 639, 480}, plain_caption, {}, {}, {}, {},
-     {.right_edge = true, .action = request_exit, .stays_pressed = true}},
+     {.guard = marked, .action = save_work_area_file}}},
+    {Control::setup, {{600, 360, 639, 420}, plain_caption, {}, {}, {}, {},
+     {.right_edge = true, .action = run_setup_dialog}}},
+    {Control::exit, {{600, 420, 639, 480}, plain_caption, {}, {}, {}, {},
+     {.right_edge = true, .action = request_exit, .stays_pressed = true}}},
 };
 
 constexpr bool controls_in_enumeration_order() {
-    if (std::size(controls) != control_count) return false;
+    if (std::size(named_controls) != control_count) return false;
     for (std::size_t i = 0; i < control_count; ++i) {
-        if (static_cast<std::size_t>(controls[i].control) != i) return false;
+        if (static_cast<std::size_t>(named_controls[i].control) != i) return false;
     }
     return true;
 }
 static_assert(controls_in_enumeration_order(), "one record per control, in the order of Control");
+
+constexpr std::array<ControlRecord, control_count> controls = [] {
+    std::array<ControlRecord, control_count> records{};
+    for (std::size_t i = 0; i < control_count; ++i) records[i] = named_controls[i].record;
+    return records;
+}();
 
 // Every button has a command.
 constexpr bool every_control_acts() {
@@ -208,14 +220,14 @@ constexpr ScreenRect face_of(const ControlRecord& record) {
     return face;
 }
 
-// A poll lies inside the face of one control at most, or in the rate
-// stepper, so the order the commands are tried in changes nothing.
 constexpr bool areas_overlap(const HitArea& a, const HitArea& b) {
     // Inclusive bounds of the points inside each.
     const int ax2 = a.right_edge ? a.x2 : a.x2 - 1;
     const int bx2 = b.right_edge ? b.x2 : b.x2 - 1;
     return a.x1 + 1 <= bx2 && b.x1 + 1 <= ax2 && a.y1 + 1 <= b.y2 - 1 && b.y1 + 1 <= a.y2 - 1;
 }
+// A poll lies inside the face of one control at most, or in the rate
+// stepper, so the order the commands are tried in changes nothing.
 constexpr bool faces_apart() {
     for (std::size_t i = 0; i < control_count; ++i) {
         const HitArea area = interior(face_of(controls[i]), controls[i].command.right_edge);
@@ -285,12 +297,11 @@ const std::span<const ControlRecord> main_screen_controls{controls};
 const std::span<const Toggle> toggles{control_toggles};
 const std::span<const BufferSelector> buffer_selectors{control_selectors};
 
-const ControlRecord& control_record(Control control) { return controls[static_cast<std::size_t>(control)]; }
-ScreenRect control_box(Control control) { return control_record(control).box; }
+ScreenRect control_box(Control control) { return controls[static_cast<std::size_t>(control)].box; }
 
 void command_regions(const PointerPoll& poll) {
     for (const ControlRecord& record : controls) command_region(record, poll);
     rate_stepper_region(poll);
 }
 
-void run_command(Control control) { run_pressed_command(control_record(control).command); }
+void run_command(Control control) { run_pressed_command(controls[static_cast<std::size_t>(control)].command); }

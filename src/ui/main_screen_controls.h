@@ -1,12 +1,9 @@
 #pragma once
-// What a button of the main screen is, one record each: where it lies, its
-// captions in both languages and their colour group, the squares of its scope
-// or format toggle or of its buffer selector, and its command; and the small
-// squares beside the buttons. The one table of these records, keyed by
-// `Control`, is app/control_table.h; the screen draws from it, the toggles,
-// the selectors and the main loop's commands are taken from it.
+// What a button of the main screen is: where it lies, its captions in both
+// languages and their colour group, the squares of its scope or format toggle
+// or of its buffer selector, and its command; and the small squares beside
+// the buttons. The screen draws the records start-up hands it (main_screen.h).
 
-#include <cstddef>
 #include <cstdint>
 
 #include "core/editor_state.h"
@@ -57,14 +54,6 @@ constexpr bool plus_minus_square(int index) {
     return false;
 }
 
-enum class Control : uint8_t {
-    show_full, show_part, soundless, delete_part, speed_down, speed_up, pack,
-    hall, echo, room, play, volume_up, volume_down, fade_in, fade_out, reverse, filter,
-    read_in, play_buffer, record, save_buffer, insert, paste, merge, mix,
-    load, save, setup, exit,
-};
-inline constexpr std::size_t control_count = static_cast<std::size_t>(Control::exit) + 1;
-
 // The colour of a button's second caption line: its group's.
 enum CaptionColour : uint8_t { plain_caption = 15, effect_caption = 1, buffer_caption = 4, file_caption = 6 };
 
@@ -113,7 +102,6 @@ struct ControlCommand {
 };
 
 struct ControlRecord {
-    Control control;
     ScreenRect box;
     CaptionColour colour = plain_caption;
     TwoLanguageText line1;  // both lines placed inside the box; a lone line is centred

@@ -1,7 +1,8 @@
 #pragma once
 // Where everything of the main screen lies. Every rectangle of the screen is
-// written once, here or, for the buttons and their squares, in
-// main_screen_controls.h; the drawing, the hit tests and the handlers read it.
+// written once: here, in main_screen_controls.h for the small squares, or in
+// the record of its button; the drawing, the hit tests and the handlers read
+// it.
 // Rectangles are inclusive corners; a bottom edge of 480 lies one row below
 // the screen, so such boxes show no bottom outline.
 

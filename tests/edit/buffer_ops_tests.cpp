@@ -34,7 +34,7 @@ TEST_F(BufferOps, StoringThePartWritesItsSamplesAndLeavesTheView) {
     make_buffer(42, Samples(5, 9));  // an older buffer of that number is replaced
     mark_samples(1000, 91001);
     paint_progress_strip();
-    store_part_in_buffer();
+    run_command(Control::read_in);
     EXPECT_EQ(buffer_samples(42), Samples(work.begin() + 1000, work.begin() + 91001));
     EXPECT_EQ(work_area_samples(), work);
     EXPECT_EQ(editor.mark2_x, 512);  // no redraw
