@@ -200,15 +200,6 @@ constexpr std::array<ControlRecord, control_count> controls = [] {
     return records;
 }();
 
-// Every button has a command.
-constexpr bool every_control_acts() {
-    for (const ControlRecord& record : controls) {
-        if (record.command.action == nullptr) return false;
-    }
-    return true;
-}
-static_assert(every_control_acts());
-
 // The part of a button that is pressed and clicked: left of the squares of
 // its toggle where they lie over the button, as on File Load and File Save.
 constexpr ScreenRect face_of(const ControlRecord& record) {

@@ -1,4 +1,6 @@
 #pragma once
+// Paste and Merge leave the redraw of the whole sample to the command table,
+// Read In has none, Mix redraws it itself.
 
 void store_part_in_buffer();
 void overwrite_from_buffer();

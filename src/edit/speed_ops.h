@@ -1,4 +1,7 @@
 #pragma once
+// After the speed changes the command table redraws the whole sample;
+// packing redraws it itself.
+
 #include <cstdint>
 
 // False, with message_disk_full and the work area as it was, when the disk had

@@ -30,6 +30,11 @@ protected:
 
 constexpr uint32_t work_samples = 1000;
 
+TEST(ControlTable, EveryControlHasAnAction) {
+    ASSERT_EQ(main_screen_controls.size(), control_count);
+    for (const ControlRecord& record : main_screen_controls) EXPECT_NE(record.command.action, nullptr);
+}
+
 TEST_F(ControlTableTest, TheSampleIsRedrawnAfterACommandUnlessItRefused) {
     struct Case {
         const char* name;
