@@ -1,6 +1,8 @@
 // Speed change, packing, reverse, delete and the buffer operations on work
 // areas of the largest allowed length, against a plain block copy of the
-// work area in the same run.
+// work area in the same run. Those after which the control table redraws
+// the whole sample run as their buttons run them, so that the redraw is
+// timed too.
 //
 // Counters: vs_dd is the operation's time over the reference copy's time;
 // peak_rss_small_kib and peak_rss_large_kib are the peak resident memory of
@@ -8,6 +10,7 @@
 
 #include "bench_work_area.h"
 
+#include "app/control_table.h"
 #include "core/editor_state.h"
 #include "edit/buffer_ops.h"
 #include "edit/reverse_delete.h"
@@ -100,12 +103,12 @@ void marks_at_start() {
 }
 
 void BM_speed_up_part(benchmark::State& state) {
-    run_case(state, {1.0, 0.0, [] {}, [] { speed_up_part(2); }});
+    run_case(state, {1.0, 0.0, [] { editor.speed_up_interval = 2; }, [] { run_command(Control::speed_up); }});
 }
 // Slowing down by 4 makes the part a quarter longer: the result is the
 // largest work area.
 void BM_speed_down_part(benchmark::State& state) {
-    run_case(state, {0.8, 0.0, [] {}, [] { speed_down_part(4); }});
+    run_case(state, {0.8, 0.0, [] { editor.speed_down_interval = 4; }, [] { run_command(Control::speed_down); }});
 }
 void BM_pack_work_area(benchmark::State& state) { run_case(state, {1.0, 0.0, [] {}, pack_work_area}); }
 void BM_reverse_whole(benchmark::State& state) {
@@ -114,17 +117,19 @@ void BM_reverse_whole(benchmark::State& state) {
 // A large part is reversed into the pass file and copied back: every byte
 // moves twice.
 void BM_reverse_part(benchmark::State& state) { run_case(state, {1.0, 0.0, [] {}, reverse_samples}); }
-void BM_delete_part(benchmark::State& state) { run_case(state, {1.0, 0.0, marks_on_first_column, delete_part}); }
+void BM_delete_part(benchmark::State& state) {
+    run_case(state, {1.0, 0.0, marks_on_first_column, [] { run_command(Control::delete_part); }});
+}
 void BM_store_part_in_buffer(benchmark::State& state) {
     run_case(state, {1.0, 0.0, [] {}, store_part_in_buffer});
 }
 void BM_overwrite_from_buffer(benchmark::State& state) {
-    run_case(state, {1.0, 0.5, marks_at_start, overwrite_from_buffer});
+    run_case(state, {1.0, 0.5, marks_at_start, [] { run_command(Control::paste); }});
 }
 // The work area and the buffer are half the largest length each; the
 // reference copies the work area, as many bytes as are appended.
 void BM_append_from_buffer(benchmark::State& state) {
-    run_case(state, {0.5, 0.5, [] {}, append_from_buffer});
+    run_case(state, {0.5, 0.5, [] {}, [] { run_command(Control::merge); }});
 }
 // The buffer is as long as the work area and mixed in from its start: twice
 // the bytes of the reference are read.

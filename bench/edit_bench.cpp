@@ -1,8 +1,11 @@
 // The in-place operations and the delay effects on a work area of the
-// largest allowed length, against a plain block copy of the same bytes.
+// largest allowed length, against a plain block copy of the same bytes. The
+// level changes and fades run as their buttons run them, so that the redraw
+// the control table does after them is timed too.
 
 #include "bench_work_area.h"
 
+#include "app/control_table.h"
 #include "core/editor_state.h"
 #include "edit/delay_effects.h"
 #include "edit/level_ops.h"
@@ -26,12 +29,24 @@ void BM_room_whole(benchmark::State& state) {
 void BM_echo_part(benchmark::State& state) {
     run_against_reference(state, largest_for_delay(3200), [] { delay_effect_part(3200); });
 }
-void BM_volume_up(benchmark::State& state) { run_against_reference(state, max_work_area_samples, volume_up); }
-void BM_volume_down(benchmark::State& state) { run_against_reference(state, max_work_area_samples, volume_down); }
-void BM_noise_filter(benchmark::State& state) { run_against_reference(state, max_work_area_samples, noise_filter); }
-void BM_silence_part(benchmark::State& state) { run_against_reference(state, max_work_area_samples, silence_part); }
-void BM_fade_in(benchmark::State& state) { run_against_reference(state, max_work_area_samples, fade_in); }
-void BM_fade_out(benchmark::State& state) { run_against_reference(state, max_work_area_samples, fade_out); }
+void BM_volume_up(benchmark::State& state) {
+    run_against_reference(state, max_work_area_samples, [] { run_command(Control::volume_up); });
+}
+void BM_volume_down(benchmark::State& state) {
+    run_against_reference(state, max_work_area_samples, [] { run_command(Control::volume_down); });
+}
+void BM_noise_filter(benchmark::State& state) {
+    run_against_reference(state, max_work_area_samples, [] { run_command(Control::filter); });
+}
+void BM_silence_part(benchmark::State& state) {
+    run_against_reference(state, max_work_area_samples, [] { run_command(Control::soundless); });
+}
+void BM_fade_in(benchmark::State& state) {
+    run_against_reference(state, max_work_area_samples, [] { run_command(Control::fade_in); });
+}
+void BM_fade_out(benchmark::State& state) {
+    run_against_reference(state, max_work_area_samples, [] { run_command(Control::fade_out); });
+}
 
 }  // namespace
 
