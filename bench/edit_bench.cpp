@@ -8,7 +8,6 @@
 #include "app/control_table.h"
 #include "core/editor_state.h"
 #include "edit/delay_effects.h"
-#include "edit/level_ops.h"
 
 namespace {
 
@@ -29,24 +28,16 @@ void BM_room_whole(benchmark::State& state) {
 void BM_echo_part(benchmark::State& state) {
     run_against_reference(state, largest_for_delay(3200), [] { delay_effect_part(3200); });
 }
-void BM_volume_up(benchmark::State& state) {
-    run_against_reference(state, max_work_area_samples, [] { run_command(Control::volume_up); });
+// The command of a button whose operation keeps the largest work area.
+void run_button(benchmark::State& state, Control control) {
+    run_against_reference(state, max_work_area_samples, [control] { run_command(control); });
 }
-void BM_volume_down(benchmark::State& state) {
-    run_against_reference(state, max_work_area_samples, [] { run_command(Control::volume_down); });
-}
-void BM_noise_filter(benchmark::State& state) {
-    run_against_reference(state, max_work_area_samples, [] { run_command(Control::filter); });
-}
-void BM_silence_part(benchmark::State& state) {
-    run_against_reference(state, max_work_area_samples, [] { run_command(Control::soundless); });
-}
-void BM_fade_in(benchmark::State& state) {
-    run_against_reference(state, max_work_area_samples, [] { run_command(Control::fade_in); });
-}
-void BM_fade_out(benchmark::State& state) {
-    run_against_reference(state, max_work_area_samples, [] { run_command(Control::fade_out); });
-}
+void BM_volume_up(benchmark::State& state) { run_button(state, Control::volume_up); }
+void BM_volume_down(benchmark::State& state) { run_button(state, Control::volume_down); }
+void BM_noise_filter(benchmark::State& state) { run_button(state, Control::filter); }
+void BM_silence_part(benchmark::State& state) { run_button(state, Control::soundless); }
+void BM_fade_in(benchmark::State& state) { run_button(state, Control::fade_in); }
+void BM_fade_out(benchmark::State& state) { run_button(state, Control::fade_out); }
 
 }  // namespace
 
