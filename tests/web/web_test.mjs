@@ -93,18 +93,10 @@ function check(name, ok, detail = "") {
     if (!ok) failures.push(name);
 }
 
-// Page-side helpers: the audio contexts made, the canvas's pixels, a PNG
-// decoded by the browser, and how far two pictures differ.
+// Page-side helpers: the canvas's pixels, a PNG decoded by the browser, and
+// how far two pictures differ.
 async function installPageHelpers(page) {
     await page.evaluate(() => {
-        // Every audio context the editor makes, to tell when the last is gone.
-        window.audioContexts = [];
-        window.AudioContext = class extends AudioContext {
-            constructor(options) {
-                super(options);
-                window.audioContexts.push(this);
-            }
-        };
         window.canvasPixels = () => {
             const canvas = document.getElementById("screen");
             return canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
@@ -301,9 +293,20 @@ async function main() {
         check("a dropped file that is no sound file is left out, and the page says so",
               !refused.there && refused.said.includes("daten.tmp"), JSON.stringify(refused));
 
-        // English, then the address held down: the dialog as the golden
-        // screenshot has it, pressed button and all.
+        // English, the first press on the canvas: the page's audio context
+        // is made in it, while the browser counts it as the user's gesture.
+        // Then the address held down: the dialog as the golden screenshot
+        // has it, pressed button and all.
+        const contextBeforePress = await page.evaluate(() => Module.audioContext !== undefined);
         await clickAndSettle(page, english);
+        let audioRunning = false;
+        try {
+            audioRunning = await waitFor("the page's audio", () => page.evaluate(() => Module.audioContext?.state === "running"));
+        } catch {
+            // reported below
+        }
+        check("the page's audio starts with the first press on the canvas", !contextBeforePress && audioRunning,
+              "a context before the press: " + contextBeforePress + ", running after it: " + audioRunning);
         await press(page, address220);
         await pointerOffCanvas(page);
         await checkFrame(page, "the start dialog equals its golden screenshot", golden("dialog_start_english"));
@@ -403,29 +406,13 @@ async function main() {
         check("Play opens Web Audio at the time constant's true rate",
               rates.length === 1 && rates[0] === Math.floor(1000000 / (256 - timeConstant)), "rates " + rates.join(" "));
 
-        // A browser that keeps the sound off never runs the output's
-        // callbacks (here: its node keeps none), so nothing ever pulls: a
-        // right click still ends the playback.
-        await waitFor("the earlier outputs to close",
-                      () => page.evaluate(() => window.audioContexts.every((context) => context.state === "closed")));
-        await page.evaluate(() => {
-            window.RealAudioContext = AudioContext;
-            window.silentOutputs = 0;
-            window.AudioContext = class extends RealAudioContext {
-                constructor(options) {
-                    super(options);
-                    ++window.silentOutputs;
-                }
-                createScriptProcessor(...shape) {
-                    const node = super.createScriptProcessor(...shape);
-                    Object.defineProperty(node, "onaudioprocess", {set() {}, get() { return null; }});
-                    return node;
-                }
-            };
-        });
+        // A browser that keeps the sound off holds the page's audio context
+        // suspended, so its callbacks never come: a right click still ends
+        // the playback.
+        await page.evaluate(() => Module.audioContext.suspend());
         await press(page, play);
         await release(page, play);
-        await waitFor("the silent playback", () => page.evaluate(() => window.silentOutputs > 0));
+        await waitFor("the silent playback", () => page.evaluate(() => !!Module.audioOutput));
         await clickAndSettle(page, stopRecording);
         let stopped = false;
         try {
@@ -434,7 +421,7 @@ async function main() {
             // reported below
         }
         check("a right click ends a playback the browser keeps silent", stopped);
-        await page.evaluate(() => { window.AudioContext = window.RealAudioContext; });
+        await page.evaluate(() => Module.audioContext.resume());
 
         // Record Voice from the microphone into buffer 1 until the right
         // button: at least one whole block, with the fake microphone's beeps

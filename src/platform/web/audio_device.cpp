@@ -4,26 +4,33 @@
 
 #include <cstring>
 
+#include "platform/web/audio_gesture.h"
 #include "platform/web/audio_worker_step.h"
 
-// Sound through Web Audio. Each output device is an AudioContext at the
-// rate asked, whose script node pulls the ring's bytes on the page's one
-// thread; capture is the microphone the user allows (getUserMedia), taken at
-// the context's own rate and brought down to the rate asked. After each
-// block either moves, the sound driver's job takes a step, which fills the
-// ring again or stores what was captured.
+// Sound through Web Audio, in the page's one AudioContext: browsers let it
+// start only from the user's gesture, so it is made, or started again, in a
+// press on the canvas. Each output device is a script node in it that pulls
+// the ring's bytes at the rate asked and brings them to the context's own
+// rate, between each two samples on a straight line; capture is the
+// microphone the user allows (getUserMedia), taken at the context's rate and
+// brought down to the rate asked. Both run on the page's one thread. After
+// each block either moves, the sound driver's job takes a step, which fills
+// the ring again or stores what was captured.
 
 namespace {
 
+constexpr int node_frames = 1024;
+// A block's rate may lie far above the context's: room for one node block's
+// samples at up to 32 times the context's rate.
+constexpr int pull_capacity = 32 * node_frames;
 constexpr uint8_t output_silence = 128;
-constexpr int node_samples = 1024;
 
 SampleRing* output_ring = nullptr;
 bool output_running = false;
 bool output_muted = false;
 uint64_t samples_handed = 0;
 int32_t output_rate_hz = 0;
-uint8_t pulled[node_samples];
+uint8_t pulled[pull_capacity];
 
 constexpr int capture_block_samples = 4096;
 SampleRing* capture_ring = nullptr;
@@ -34,17 +41,18 @@ uint8_t captured[capture_block_samples];
 
 }  // namespace
 
-// The script node's pull: count samples of the ring into the block the page
-// reads, silence where the ring runs dry, nothing taken while paused.
-extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* web_audio_pull(int count) {
-    const std::size_t wanted = count < node_samples ? static_cast<std::size_t>(count) : node_samples;
+// The script node's pull: up to count samples of the ring into the block the
+// page reads, and how many there were; nothing is taken while paused.
+extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* web_audio_pulled() { return pulled; }
+
+extern "C" EMSCRIPTEN_KEEPALIVE int web_audio_pull(int count) {
+    const std::size_t wanted = count < pull_capacity ? static_cast<std::size_t>(count < 0 ? 0 : count) : pull_capacity;
     std::size_t got = 0;
     if (output_running && output_ring != nullptr) got = ring_take(*output_ring, pulled, wanted);
     if (output_muted) std::memset(pulled, output_silence, got);
-    std::memset(pulled + got, output_silence, wanted - got);
     samples_handed += got;
     step_audio_worker();
-    return pulled;
+    return static_cast<int>(got);
 }
 
 // The capture node's block of samples at the rate asked: what does not fit
@@ -58,8 +66,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_capture_push(int count) {
     step_audio_worker();
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE void web_audio_set_running(int running) { output_running = running != 0; }
-
 extern "C" EMSCRIPTEN_KEEPALIVE void web_audio_set_ring(SampleRing* ring) {
     output_ring = ring;
     output_running = false;
@@ -69,41 +75,66 @@ namespace {
 
 EM_JS(int, audio_present_js, (), { return typeof AudioContext == "function" ? 1 : 0; });
 
-EM_JS(int, open_output_js, (int rate_hz, SampleRing* ring, int node_length), {
-    let context;
-    try {
-        context = new AudioContext({sampleRate: rate_hz});
-    } catch (error) {
-        return 0;
+// The page's one context, made at the system's own rate; 0 when there is none.
+EM_JS(int, page_context_js, (), {
+    if (!Module.audioContext) {
+        try {
+            Module.audioContext = new AudioContext();
+        } catch (error) {
+            return 0;
+        }
     }
-    _web_audio_set_ring(ring);
-    const node = context.createScriptProcessor(node_length, 0, 1);
-    node.onaudioprocess = (event) => {
-        const out = event.outputBuffer.getChannelData(0);
-        const block = _web_audio_pull(out.length);
-        const bytes = HEAPU8.subarray(block, block + out.length);
-        for (let i = 0; i < out.length; ++i) out[i] = (bytes[i] - 128) / 128;
-        if (Module.playedSamples) Module.playedSamples.push(...bytes);
-    };
-    node.connect(context.destination);
-    if (Module.playedSamples) Module.playedRates.push(rate_hz);
-    Module.audioOutput = {context: context, node: node};
     return 1;
 });
 
-EM_JS(void, resume_output_js, (), {
-    if (!Module.audioOutput) return;
-    _web_audio_set_running(1);
-    Module.audioOutput.context.resume();
+EM_JS(void, start_page_context_js, (), {
+    if (Module.audioContext.state == "suspended") Module.audioContext.resume().catch(() => {});
 });
 
-// What the node still holds plays out before the context goes.
+// Frame i of a node block lies at position + i * step in the samples the
+// block pulls; it is taken on the line between the sample before that point
+// (the last one of the block before, for the first) and the one at it.
+// Where the ring ran dry the samples are silence.
+EM_JS(int, open_output_js, (int rate_hz, SampleRing* ring, int node_length), {
+    const context = Module.audioContext;
+    _web_audio_set_ring(ring);
+    const step = rate_hz / context.sampleRate;
+    const output = {node: context.createScriptProcessor(node_length, 0, 1), position: 0, last: 128, open: true};
+    output.node.onaudioprocess = (event) => {
+        const out = event.outputBuffer.getChannelData(0);
+        if (!output.open) {
+            out.fill(0);
+            return;
+        }
+        const end = output.position + out.length * step;
+        const due = Math.floor(end);
+        const got = _web_audio_pull(due);
+        const bytes = HEAPU8.subarray(_web_audio_pulled(), _web_audio_pulled() + got);
+        const sample = (k) => (k < 0 ? output.last : k < got ? bytes[k] : 128);
+        for (let i = 0; i < out.length; ++i) {
+            const at = output.position + i * step;
+            const k = Math.floor(at);
+            const before = sample(k - 1);
+            out[i] = (before + (sample(k) - before) * (at - k) - 128) / 128;
+        }
+        if (due > 0) output.last = sample(due - 1);
+        output.position = end - due;
+        if (Module.playedSamples) Module.playedSamples.push(...bytes);
+    };
+    output.node.connect(context.destination);
+    if (Module.playedSamples) Module.playedRates.push(rate_hz);
+    Module.audioOutput = output;
+    return 1;
+});
+
+// The block the node has made still plays; it pulls no more.
 EM_JS(void, close_output_js, (), {
     _web_audio_set_ring(0);
     const output = Module.audioOutput;
     if (!output) return;
     Module.audioOutput = null;
-    setTimeout(() => { output.node.disconnect(); output.context.close(); }, 250);
+    output.open = false;
+    setTimeout(() => output.node.disconnect(), 250);
 });
 
 // Asks for the microphone and waits for the user's answer; 0 when it is
@@ -113,7 +144,7 @@ EM_ASYNC_JS(int, open_capture_js, (int rate_hz, int block_samples), {
     try {
         const stream = await navigator.mediaDevices.getUserMedia({
             audio: {channelCount: 1, echoCancellation: false, noiseSuppression: false, autoGainControl: false}});
-        const context = new AudioContext();
+        const context = Module.audioContext;
         const source = context.createMediaStreamSource(stream);
         const node = context.createScriptProcessor(4096, 1, 1);
         const step = rate_hz / context.sampleRate;
@@ -143,8 +174,8 @@ EM_ASYNC_JS(int, open_capture_js, (int rate_hz, int block_samples), {
         };
         source.connect(node);
         node.connect(context.destination);
-        await context.resume();
-        Module.audioCapture = {context: context, stream: stream, node: node, source: source};
+        if (context.state == "suspended") context.resume().catch(() => {});
+        Module.audioCapture = {stream: stream, node: node, source: source};
         return 1;
     } catch (error) {
         return 0;
@@ -158,10 +189,13 @@ EM_JS(void, close_capture_js, (), {
     capture.node.disconnect();
     capture.source.disconnect();
     capture.stream.getTracks().forEach((track) => track.stop());
-    capture.context.close();
 });
 
 }  // namespace
+
+void audio_take_gesture() {
+    if (audio_present_js() != 0 && page_context_js() != 0) start_page_context_js();
+}
 
 bool audio_start() { return audio_present_js() != 0; }
 
@@ -173,12 +207,16 @@ bool audio_output_opens(int device) { return device == default_output_device && 
 bool audio_open_output(int device, int32_t rate_hz, SampleRing& ring) {
     audio_close_output();
     if (device != default_output_device) return false;
-    if (open_output_js(rate_hz, &ring, node_samples) == 0) return false;
+    if (page_context_js() == 0 || open_output_js(rate_hz, &ring, node_frames) == 0) return false;
     output_rate_hz = rate_hz;
     return true;
 }
 
-void audio_resume_output() { resume_output_js(); }
+void audio_resume_output() {
+    if (output_ring == nullptr) return;
+    output_running = true;
+    start_page_context_js();
+}
 
 void audio_pause_output() { output_running = false; }
 
@@ -189,7 +227,7 @@ void audio_mute_output(bool muted) { output_muted = muted; }
 bool audio_open_capture(int32_t rate_hz, SampleRing& ring) {
     audio_close_capture();
     capture_ring = &ring;
-    if (open_capture_js(rate_hz, capture_block_samples) == 0) {
+    if (page_context_js() == 0 || open_capture_js(rate_hz, capture_block_samples) == 0) {
         capture_ring = nullptr;
         return false;
     }

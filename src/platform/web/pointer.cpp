@@ -8,6 +8,7 @@
 #include "platform/graphics.h"
 #include "platform/pointer_buttons.h"
 #include "platform/quit.h"
+#include "platform/web/audio_gesture.h"
 #include "platform/window.h"
 
 namespace {
@@ -73,6 +74,7 @@ void move_to_event_position(const EmscriptenMouseEvent& event) {
 }
 
 EM_BOOL on_canvas_press(int, const EmscriptenMouseEvent* event, void*) {
+    audio_take_gesture();
     move_to_event_position(*event);
     note_press(button_bit(event->button));
     return EM_TRUE;
