@@ -91,34 +91,36 @@ EM_JS(void, start_page_context_js, (), {
     if (Module.audioContext.state == "suspended") Module.audioContext.resume().catch(() => {});
 });
 
-// Frame i of a node block lies at position + i * step in the samples the
-// block pulls; it is taken on the line between the sample before that point
-// (the last one of the block before, for the first) and the one at it.
-// Where the ring ran dry the samples are silence.
+// Each frame is taken on the line between the two samples of the ring that
+// its time lies between. Time counts in whole steps of 1 / (rate_hz x the
+// context's rate) seconds, so that a block pulls exactly the samples its
+// frames pass; where the ring ran dry they are silence.
 EM_JS(int, open_output_js, (int rate_hz, SampleRing* ring, int node_length), {
     const context = Module.audioContext;
     _web_audio_set_ring(ring);
-    const step = rate_hz / context.sampleRate;
-    const output = {node: context.createScriptProcessor(node_length, 0, 1), position: 0, last: 128, open: true};
+    const per_frame = rate_hz;
+    const per_sample = Math.round(context.sampleRate);
+    const output = {node: context.createScriptProcessor(node_length, 0, 1), phase: 0, before: 128, after: 128, open: true};
     output.node.onaudioprocess = (event) => {
         const out = event.outputBuffer.getChannelData(0);
         if (!output.open) {
             out.fill(0);
             return;
         }
-        const end = output.position + out.length * step;
-        const due = Math.floor(end);
+        const due = Math.floor((output.phase + out.length * per_frame) / per_sample);
         const got = _web_audio_pull(due);
         const bytes = HEAPU8.subarray(_web_audio_pulled(), _web_audio_pulled() + got);
-        const sample = (k) => (k < 0 ? output.last : k < got ? bytes[k] : 128);
+        let next = 0;
         for (let i = 0; i < out.length; ++i) {
-            const at = output.position + i * step;
-            const k = Math.floor(at);
-            const before = sample(k - 1);
-            out[i] = (before + (sample(k) - before) * (at - k) - 128) / 128;
+            out[i] = (output.before + (output.after - output.before) * (output.phase / per_sample) - 128) / 128;
+            output.phase += per_frame;
+            while (output.phase >= per_sample) {
+                output.phase -= per_sample;
+                output.before = output.after;
+                output.after = next < got ? bytes[next] : 128;
+                ++next;
+            }
         }
-        if (due > 0) output.last = sample(due - 1);
-        output.position = end - due;
         if (Module.playedSamples) Module.playedSamples.push(...bytes);
     };
     output.node.connect(context.destination);
