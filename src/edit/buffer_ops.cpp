@@ -120,7 +120,7 @@ void append_from_buffer() {
     end_progress();
 }
 
-// Mix redraws the whole sample itself, not from the command table: once its
+// Mix redraws the whole sample itself, not from the control table: once its
 // pass has begun it redraws even when the pass could not open the work area,
 // a refusal before that does not.
 void mix_from_buffer() {

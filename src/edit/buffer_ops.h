@@ -1,5 +1,5 @@
 #pragma once
-// Paste and Merge leave the redraw of the whole sample to the command table,
+// Paste and Merge leave the redraw of the whole sample to the control table,
 // Read In has none, Mix redraws it itself.
 
 void store_part_in_buffer();

@@ -60,7 +60,7 @@ void delay_windows(uint32_t base, uint32_t w, uint16_t delay, uint8_t* in, uint8
 
 }  // namespace
 
-// Both redraw the whole sample themselves, not from the command table: a
+// Both redraw the whole sample themselves, not from the control table: a
 // part too short for the windows ends with neither a redraw nor a message,
 // and a pass that could not open the work area still redraws.
 void delay_effect_whole(uint16_t delay) {

@@ -1,6 +1,6 @@
 #pragma once
 // Louder, softer, fades, the noise filter and silence: in-place passes that
-// keep the length of the work area. The command table redraws the whole
+// keep the length of the work area. The control table redraws the whole
 // sample after each.
 
 void volume_up();

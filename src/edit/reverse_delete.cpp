@@ -92,7 +92,7 @@ bool reverse_part_through_pass_file(const SampleRange& part, uint8_t* block) {
 
 }  // namespace
 
-// Redraws the whole sample itself, not from the command table: a range
+// Redraws the whole sample itself, not from the control table: a range
 // reversed in place is redrawn even when its pass could not open the work
 // area, one reversed through the pass file only once that took its place.
 void reverse_samples() {

@@ -176,7 +176,7 @@ void speed_down_part(int16_t interval) {
     }
 }
 
-// Redraws the whole sample itself, not from the command table: a rate just
+// Redraws the whole sample itself, not from the control table: a rate just
 // below 6000 Hz ends it with neither a redraw nor a message, and the new
 // rate is shown after the redraw.
 void pack_work_area() {

@@ -1,5 +1,5 @@
 #pragma once
-// After the speed changes the command table redraws the whole sample;
+// After the speed changes the control table redraws the whole sample;
 // packing redraws it itself.
 
 #include <cstdint>
