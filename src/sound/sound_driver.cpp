@@ -63,8 +63,7 @@ struct Output {
     // Continuation blocks play at the rate of the last sound-data block;
     // before the first one they have none and are passed over.
     int32_t sound_rate_hz = 0;
-    uint64_t samples_left = 0;  // of the block under way, at samples_rate_hz
-    int32_t samples_rate_hz = 0;
+    uint64_t samples_left = 0;  // of the block under way, at sound_rate_hz
     uint64_t silence_left = 0;  // at the device's rate
     bool walked = false;
     // Bytes read or made but not yet in the ring.
@@ -127,7 +126,6 @@ bool next_block(Output& out) {
             skip_voice_bytes(out.reader, block.data_length);
         } else {
             out.samples_left = block.data_length;
-            out.samples_rate_hz = out.sound_rate_hz;
         }
         break;
     case 2:
@@ -135,7 +133,6 @@ bool next_block(Output& out) {
             skip_voice_bytes(out.reader, block.data_length);
         } else {
             out.samples_left = block.data_length;
-            out.samples_rate_hz = out.sound_rate_hz;
         }
         break;
     case 3: {
@@ -159,9 +156,9 @@ bool next_block(Output& out) {
 
 // Moves the next chunk into place; false while the device must drain first.
 bool take_samples(Output& out) {
-    if (out.device_rate_hz != out.samples_rate_hz) {
+    if (out.device_rate_hz != out.sound_rate_hz) {
         if (!drained(out)) return false;
-        if (!open_at(out, out.samples_rate_hz)) return true;
+        if (!open_at(out, out.sound_rate_hz)) return true;
     }
     const std::size_t wanted = static_cast<std::size_t>(std::min<uint64_t>(out.samples_left, file_chunk));
     const std::size_t got = read_voice_bytes(out.reader, out.chunk.data(), wanted);

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/web/audio_gesture.h"
@@ -46,7 +47,7 @@ uint8_t captured[capture_block_samples];
 extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* web_audio_pulled() { return pulled; }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int web_audio_pull(int count) {
-    const std::size_t wanted = count < pull_capacity ? static_cast<std::size_t>(count < 0 ? 0 : count) : pull_capacity;
+    const std::size_t wanted = static_cast<std::size_t>(std::min(count, pull_capacity));
     std::size_t got = 0;
     if (output_running && output_ring != nullptr) got = ring_take(*output_ring, pulled, wanted);
     if (output_muted) std::memset(pulled, output_silence, got);
@@ -64,11 +65,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_capture_push(int count) {
     const std::size_t n = count < capture_block_samples ? static_cast<std::size_t>(count) : capture_block_samples;
     samples_captured += ring_put(*capture_ring, captured, n);
     step_audio_worker();
-}
-
-extern "C" EMSCRIPTEN_KEEPALIVE void web_audio_set_ring(SampleRing* ring) {
-    output_ring = ring;
-    output_running = false;
 }
 
 namespace {
@@ -95,12 +91,17 @@ EM_JS(void, start_page_context_js, (), {
 // its time lies between. Time counts in whole steps of 1 / (rate_hz x the
 // context's rate) seconds, so that a block pulls exactly the samples its
 // frames pass; where the ring ran dry they are silence.
-EM_JS(int, open_output_js, (int rate_hz, SampleRing* ring, int node_length), {
+EM_JS(int, open_output_js, (int rate_hz, int node_length), {
     const context = Module.audioContext;
-    _web_audio_set_ring(ring);
     const per_frame = rate_hz;
     const per_sample = Math.round(context.sampleRate);
-    const output = {node: context.createScriptProcessor(node_length, 0, 1), phase: 0, before: 128, after: 128, open: true};
+    let node;
+    try {
+        node = context.createScriptProcessor(node_length, 0, 1);
+    } catch (error) {
+        return 0;
+    }
+    const output = {node: node, phase: 0, before: 128, after: 128, open: true};
     output.node.onaudioprocess = (event) => {
         const out = event.outputBuffer.getChannelData(0);
         if (!output.open) {
@@ -131,7 +132,6 @@ EM_JS(int, open_output_js, (int rate_hz, SampleRing* ring, int node_length), {
 
 // The block the node has made still plays; it pulls no more.
 EM_JS(void, close_output_js, (), {
-    _web_audio_set_ring(0);
     const output = Module.audioOutput;
     if (!output) return;
     Module.audioOutput = null;
@@ -196,7 +196,7 @@ EM_JS(void, close_capture_js, (), {
 }  // namespace
 
 void audio_take_gesture() {
-    if (audio_present_js() != 0 && page_context_js() != 0) start_page_context_js();
+    if (page_context_js() != 0) start_page_context_js();
 }
 
 bool audio_start() { return audio_present_js() != 0; }
@@ -209,7 +209,8 @@ bool audio_output_opens(int device) { return device == default_output_device && 
 bool audio_open_output(int device, int32_t rate_hz, SampleRing& ring) {
     audio_close_output();
     if (device != default_output_device) return false;
-    if (page_context_js() == 0 || open_output_js(rate_hz, &ring, node_frames) == 0) return false;
+    if (page_context_js() == 0 || open_output_js(rate_hz, node_frames) == 0) return false;
+    output_ring = &ring;
     output_rate_hz = rate_hz;
     return true;
 }
@@ -222,7 +223,11 @@ void audio_resume_output() {
 
 void audio_pause_output() { output_running = false; }
 
-void audio_close_output() { close_output_js(); }
+void audio_close_output() {
+    output_ring = nullptr;
+    output_running = false;
+    close_output_js();
+}
 
 void audio_mute_output(bool muted) { output_muted = muted; }
 
