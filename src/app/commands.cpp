@@ -27,11 +27,6 @@ constexpr uint32_t play_file_margin = 50;
 constexpr uint32_t insert_margin = 50;
 constexpr std::size_t copy_block_bytes = 40010;
 
-uint64_t buffer_length(int number) {
-    const int64_t length = scratch_file_length(buffer_file_name(number));
-    return length < 0 ? 0 : static_cast<uint64_t>(length);
-}
-
 // The play box clears the progress strip while it waits; a play file the disk
 // had no room for is not played, and its progress text goes at once.
 void play_built_file(bool built) {

@@ -1,7 +1,7 @@
 #pragma once
-// Commands the application core carries out itself. The main loop's command
-// table presses and releases their buttons around them and tests their
-// guards; each reports a refusal through message_code.
+// Commands the application core carries out itself. The main loop runs them
+// from the control table, which presses and releases their buttons around
+// them and tests their guards; each reports a refusal through message_code.
 
 #include <string>
 

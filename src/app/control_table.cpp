@@ -64,10 +64,7 @@ uint64_t reverse_bound() { return uint64_t{editor.sample_count} + 40; }
 uint64_t hall_bound() { return 3000; }
 uint64_t echo_bound() { return 4000; }
 uint64_t room_bound() { return 2000; }
-uint64_t mix_bound() {
-    const int64_t length = scratch_file_length(buffer_file_name(editor.mix_buffer));
-    return uint64_t{editor.sample_count} + static_cast<uint64_t>(length < 0 ? 0 : length) + 50;
-}
+uint64_t mix_bound() { return uint64_t{editor.sample_count} + buffer_length(editor.mix_buffer) + 50; }
 uint64_t whole_size_bound() { return editor.sample_count; }
 uint64_t twice_size_bound() { return 2 * uint64_t{editor.sample_count}; }
 

@@ -14,6 +14,6 @@ uint32_t marked_length();
 void mark1_region(const PointerPoll& poll);
 void mark2_region(const PointerPoll& poll);
 
-// Zoom the view to the marked part [m1, m2); the Show Part row of the
-// command table presses and releases its button around it.
+// Zoom the view to the marked part [m1, m2); the Show Part record of the
+// control table presses and releases its button around it.
 void show_part();

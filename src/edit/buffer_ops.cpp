@@ -17,11 +17,6 @@ constexpr uint32_t mix_samples_per_block = 20000;
 constexpr uint32_t mix_block_bytes = mix_samples_per_block + 10;
 constexpr uint64_t buffer_space_margin = 50;
 
-// Length of an existing buffer's file in bytes, which is its sample count.
-uint64_t buffer_length(int number) {
-    return static_cast<uint64_t>(scratch_file_length(buffer_file_name(number)));
-}
-
 // The tests that come before a buffer is read into the work area: it exists
 // and there is room for it beside the work area. Each failure leaves its
 // message code.
@@ -38,7 +33,7 @@ bool buffer_ready(int number, uint64_t& length) {
 }  // namespace
 
 // Read In, Paste and Merge show their progress text themselves, not from the
-// command table: it comes only after the buffer's own tests (it exists, its
+// control table: it comes only after the buffer's own tests (it exists, its
 // length leaves room and keeps the work area within the largest) and after
 // the block is taken, so that a refusal leaves the strip untouched.
 void store_part_in_buffer() {

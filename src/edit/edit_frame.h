@@ -35,5 +35,5 @@ bool pad_with_silence(uint32_t k);
 // under this name: the file is finished, and when it is complete it takes the
 // place of "daten.tmp" by one rename over it and is sealed. When a write to it
 // failed it is deleted and "daten.tmp" stays as it was: false, message_disk_full
-// (8 when the rename could not be done).
+// (message_work_files when the rename could not be done).
 bool replace_work_area(std::FILE* new_file, const char* name);

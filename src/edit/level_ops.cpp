@@ -40,7 +40,7 @@ void apply_table(uint8_t* samples, uint32_t count, const SampleTable& table) {
 }
 
 // The shape of louder, softer, the filter and silence: every sample of the
-// range changes alike. The progress text is shown here, not from the command
+// range changes alike. The progress text is shown here, not from the control
 // table, once the block is taken, so that a failed block leaves the strip
 // untouched; the fades have theirs from the table.
 void level_pass(MessageCode progress_code, SampleRange range, const SampleTable& table) {

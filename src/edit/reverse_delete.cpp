@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "core/editor_state.h"
 #include "core/screen_hooks.h"
 #include "edit/edit_frame.h"
+#include "platform/disk.h"
 #include "platform/heap.h"
 #include "sound/scratch_store.h"
 
@@ -41,9 +41,8 @@ void reverse_bytes(uint8_t* samples, uint32_t count) {
 // The read is positioned: a buffered stream would throw its read-ahead away
 // at every step backwards.
 void append_reversed(std::FILE* source, uint64_t from, uint32_t count, uint8_t* block, std::FILE* target) {
-    const off_t at = static_cast<off_t>(work_area_data_offset + from);
     // A short read leaves the rest of the block as it was, as fread did.
-    [[maybe_unused]] const ssize_t got = pread(fileno(source), block, count, at);
+    read_open_file_at(source, work_area_data_offset + from, block, count);
     reverse_bytes(block, count);
     std::fwrite(block, 1, count, target);
 }

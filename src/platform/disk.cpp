@@ -64,6 +64,11 @@ int64_t open_file_length(std::FILE* file) {
     return static_cast<int64_t>(info.st_size);
 }
 
+std::size_t read_open_file_at(std::FILE* file, uint64_t offset, uint8_t* into, std::size_t count) {
+    const ssize_t got = pread(fileno(file), into, count, static_cast<off_t>(offset));
+    return got < 0 ? 0 : static_cast<std::size_t>(got);
+}
+
 bool truncate_file(const std::string& path, int64_t length) {
     return truncate(path.c_str(), static_cast<off_t>(length)) == 0;
 }

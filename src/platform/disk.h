@@ -4,6 +4,7 @@
 // The *_at services act on names inside a directory held open by its handle,
 // so that they stay there whatever the process's current directory becomes.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -20,6 +21,10 @@ void set_free_disk_space_for_tests(std::optional<uint32_t> bytes);
 int64_t file_length(const std::string& path);
 // Length in bytes of an open file, or -1; leaves its position and buffer alone.
 int64_t open_file_length(std::FILE* file);
+// Up to count bytes of an open file from offset on, read where they lie
+// (pread): the stream's position and buffer are left alone. How many there
+// were.
+std::size_t read_open_file_at(std::FILE* file, uint64_t offset, uint8_t* into, std::size_t count);
 // Cut a file to this length; false when it cannot be done.
 bool truncate_file(const std::string& path, int64_t length);
 // Delete a file; a missing file is not an error.

@@ -210,8 +210,7 @@ void save_buffer_file() {
         return;
     }
     const std::string buffer_name = buffer_file_name(number);
-    const int64_t length = scratch_file_length(buffer_name);
-    const uint64_t samples = length < 0 ? 0 : static_cast<uint64_t>(length);
+    const uint64_t samples = buffer_length(number);
     const uint64_t size = voice_file_size(samples);
     SaveTarget target;
     if (!resolve_target(buffer_save_name(number), target)) {

@@ -126,6 +126,11 @@ bool buffer_exists(int number) {
     return true;
 }
 
+uint64_t buffer_length(int number) {
+    const int64_t length = scratch_file_length(buffer_file_name(number));
+    return length < 0 ? 0 : static_cast<uint64_t>(length);
+}
+
 bool enough_free_space(uint64_t bound) {
     // The free space is at most 4294967295, so a larger bound never passes.
     if (bound < uint64_t{free_disk_space()}) return true;

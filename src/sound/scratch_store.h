@@ -86,6 +86,9 @@ uint32_t free_disk_space();
 std::string buffer_file_name(int number);
 // A buffer exists when its file opens for reading.
 bool buffer_exists(int number);
+// A buffer's file length in bytes, which is its sample count; 0 when there is
+// no such buffer.
+uint64_t buffer_length(int number);
 
 // The free-space rule: true when free_disk_space() is strictly greater than
 // the bytes to be written plus the margin; otherwise message_disk_full.

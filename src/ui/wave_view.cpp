@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 
 #include "core/editor_state.h"
 #include "core/view.h"
+#include "platform/disk.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "sound/scratch_store.h"
@@ -34,11 +34,9 @@ void draw_wave() {
     }
     // One positioned read of one byte per column: nothing is read that is
     // not drawn, and nothing else is held.
-    const int descriptor = fileno(file);
-    const auto sample_at = [descriptor](uint64_t offset) {
+    const auto sample_at = [file](uint64_t offset) {
         uint8_t sample = 0;
-        const off_t at = static_cast<off_t>(work_area_data_offset + offset);
-        return pread(descriptor, &sample, 1, at) == 1 ? int{sample} : EOF;
+        return read_open_file_at(file, work_area_data_offset + offset, &sample, 1) == 1 ? int{sample} : EOF;
     };
     const int first = sample_at(editor.view_start);
     if (first != EOF) {
