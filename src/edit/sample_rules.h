@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-inline constexpr uint8_t silence_value = 127;
+#include "sound/voice_format.h"  // silence_value
 
 uint8_t halve(uint8_t v);
 uint8_t soften(uint8_t v, int quarters);

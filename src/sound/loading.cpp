@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint8_t sound_data_type = 1;
-
 // The most a load writes: the header copy and the largest work area. A
 // longer file is measured against this, so that a file longer than the
 // free-space number reaches (4 GiB) is refused by the length limit, not
@@ -134,7 +132,7 @@ bool load_voice_file() {
     uint32_t since_answer = 0;
     VoiceBlock voice_block;
     while (read_voice_block(reader, voice_block)) {
-        if (voice_block.type == sound_data_type && !sound_block_seen) {
+        if (voice_block.type == voice_sound_data_block && !sound_block_seen) {
             sound_block_seen = true;
             time_constant = voice_block.time_constant;
         }

@@ -29,7 +29,7 @@ void copy_recording_to_buffer(uint8_t* block) {
     std::FILE* target = open_scratch_file(buffer_file_name(editor.record_buffer), "wb");
     if (target != nullptr) {
         VoiceBlock voice_block;
-        while (read_voice_block(reader, voice_block) && (voice_block.type == 1 || voice_block.type == 2)) {
+        while (read_voice_block(reader, voice_block) && (voice_block.type == voice_sound_data_block || voice_block.type == voice_continuation_block)) {
             copy_voice_bytes(reader, target, voice_block.data_length);
         }
         if (!finish_written_file(target)) delete_scratch_file(buffer_file_name(editor.record_buffer));

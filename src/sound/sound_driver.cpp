@@ -26,7 +26,6 @@ constexpr uint16_t default_card_address = 0x220;
 constexpr std::array<uint16_t, 5> listed_card_addresses = {0x210, 0x230, 0x240, 0x250, 0x260};
 constexpr int no_device = -2;
 
-constexpr uint8_t voice_silence = 127;
 constexpr std::size_t file_chunk = 4096;
 
 std::atomic<int> status{0};
@@ -119,7 +118,7 @@ bool next_block(Output& out) {
     VoiceBlock block;
     if (!read_voice_block(out.reader, block)) return false;
     switch (block.type) {
-    case 1:
+    case voice_sound_data_block:
         out.sound_rate_hz = true_rate_from_time_constant(block.time_constant);
         // Packed data is nothing this driver can turn into sound.
         if (block.pack != 0) {
@@ -128,14 +127,14 @@ bool next_block(Output& out) {
             out.samples_left = block.data_length;
         }
         break;
-    case 2:
+    case voice_continuation_block:
         if (out.sound_rate_hz == 0) {
             skip_voice_bytes(out.reader, block.data_length);
         } else {
             out.samples_left = block.data_length;
         }
         break;
-    case 3: {
+    case voice_silence_block: {
         skip_voice_bytes(out.reader, block.data_length);
         const int32_t rate_hz = true_rate_from_time_constant(block.time_constant);
         uint64_t count = uint64_t{block.period} + 1;
@@ -192,7 +191,7 @@ bool step_output() {
             if (!put_chunk(out)) return true;
         } else if (out.silence_left > 0) {
             const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(out.silence_left, file_chunk));
-            std::fill_n(out.chunk.begin(), n, voice_silence);
+            std::fill_n(out.chunk.begin(), n, silence_value);
             fill_chunk(out, n);
             out.silence_left -= n;
         } else if (out.samples_left > 0) {

@@ -11,8 +11,6 @@ namespace {
 
 constexpr char signature[] = "Creative Voice File";
 constexpr std::size_t signature_size = sizeof signature - 1;
-constexpr uint8_t sound_data_type = 1;
-constexpr uint8_t text_type = 5;
 constexpr uint8_t highest_block_type = 7;
 
 uint64_t position_of(const VoiceReader& reader) { return reader.buffer_start + reader.at; }
@@ -75,14 +73,14 @@ bool read_voice_block(VoiceReader& reader, VoiceBlock& block) {
     uint32_t fixed_size = 0;
     uint32_t value = 0;
     switch (block.type) {
-    case 1:
+    case voice_sound_data_block:
         fixed_size = 2;
         if (!read_number(reader, 1, value)) return false;
         block.time_constant = static_cast<uint8_t>(value);
         if (!read_number(reader, 1, value)) return false;
         block.pack = static_cast<uint8_t>(value);
         break;
-    case 3:
+    case voice_silence_block:
         fixed_size = 3;
         if (!read_number(reader, 2, value)) return false;
         block.period = static_cast<uint16_t>(value);
@@ -139,7 +137,7 @@ void copy_voice_bytes(VoiceReader& reader, std::FILE* target, uint64_t count) {
     }
 }
 
-bool body_is_sound(const VoiceBlock& block) { return block.type != text_type; }
+bool body_is_sound(const VoiceBlock& block) { return block.type != voice_text_block; }
 
 VoiceSurvey survey_voice_file(const std::string& path, WalkHook now_and_then) {
     VoiceSurvey survey;
@@ -161,7 +159,7 @@ VoiceSurvey survey_voice_file(const std::string& path, WalkHook now_and_then) {
         VoiceBlock block;
         uint32_t since_hook = 0;
         while (!packed && read_voice_block(reader, block)) {
-            if (block.type == sound_data_type) {
+            if (block.type == voice_sound_data_block) {
                 packed = block.pack != 0;
                 if (!survey.sound_block_seen) survey.time_constant = block.time_constant;
                 survey.sound_block_seen = true;
@@ -203,7 +201,7 @@ void write_voice_header(std::FILE* target, const VoiceHeader& header) {
 
 void write_sound_block_header(std::FILE* target, uint32_t samples, uint8_t time_constant) {
     const uint32_t length = samples + 2;
-    write_byte(target, sound_data_type);
+    write_byte(target, voice_sound_data_block);
     write_byte(target, length);
     write_byte(target, length >> 8);
     write_byte(target, length >> 16);

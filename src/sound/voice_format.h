@@ -16,6 +16,15 @@ struct VoiceHeader {
 
 enum class VoiceCheckResult { ok, not_voice_file, packed, unreadable };
 
+// The rest position of the unsigned samples: what silence is written as.
+inline constexpr uint8_t silence_value = 127;
+
+// The block types the editor tells apart.
+inline constexpr uint8_t voice_sound_data_block = 1;
+inline constexpr uint8_t voice_continuation_block = 2;
+inline constexpr uint8_t voice_silence_block = 3;
+inline constexpr uint8_t voice_text_block = 5;
+
 // One block as the walk reads it: its type, its length field, its fixed body
 // fields, and the size of the rest of its body.
 struct VoiceBlock {
