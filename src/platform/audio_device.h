@@ -1,17 +1,19 @@
 #pragma once
-// The sound card's SDL audio side: one output device and the default capture
+// The sound card's audio side: one output device and the default capture
 // device, both 8-bit unsigned mono at the rate asked, each fed from or into a
 // ring of sample bytes. The device callbacks only move bytes between the
-// device and the ring: they never block and never allocate. The rings and a
-// few atomic counters are all that crosses to the audio thread.
+// device and the ring: they never block and never allocate. On the desktop
+// (SDL) they run on an audio thread of their own, and the rings and a few
+// atomic counters are all that crosses to it; in a browser tab they run on
+// the page's one thread.
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
-// One writer thread, one reader thread. The counters only grow; their
-// difference is what the ring holds.
+// One writer and one reader, each may be a thread. The counters only grow;
+// their difference is what the ring holds.
 struct SampleRing {
     static constexpr std::size_t capacity = std::size_t{1} << 16;
     std::array<uint8_t, capacity> bytes{};
@@ -28,10 +30,10 @@ std::size_t ring_take(SampleRing& ring, uint8_t* data, std::size_t count);
 void ring_clear(SampleRing& ring);
 
 // The output device the card's address picks: the system's default, or the
-// n-th device SDL lists (0 the first).
+// n-th device the system lists (0 the first).
 inline constexpr int default_output_device = -1;
 
-// SDL's audio subsystem, started once; false when it cannot be had.
+// The audio subsystem, started once; false when it cannot be had.
 bool audio_start();
 void audio_finish();
 

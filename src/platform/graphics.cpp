@@ -29,12 +29,7 @@ struct Surface {
 
 Surface surface;
 
-void mark_dirty(int left, int top, int right, int bottom) {
-    surface.dirty.left = std::min(surface.dirty.left, left);
-    surface.dirty.top = std::min(surface.dirty.top, top);
-    surface.dirty.right = std::max(surface.dirty.right, right);
-    surface.dirty.bottom = std::max(surface.dirty.bottom, bottom);
-}
+void mark_dirty(int left, int top, int right, int bottom) { surface.dirty = united(surface.dirty, {left, top, right, bottom}); }
 
 bool on_screen(int x, int y) { return x >= 0 && x < screen_width && y >= 0 && y < screen_height; }
 

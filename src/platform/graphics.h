@@ -3,6 +3,7 @@
 // it. Only these primitives touch the framebuffer; the window shows it.
 // Coordinates are inclusive pixels, x to the right, y downwards.
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -16,9 +17,17 @@ struct ScreenBox {
     int top = screen_height;
     int right = -1;
     int bottom = -1;
-    bool empty() const { return left > right || top > bottom; }
+    constexpr bool empty() const { return left > right || top > bottom; }
 };
 inline constexpr ScreenBox whole_screen_box{0, 0, screen_width - 1, screen_height - 1};
+
+// The smallest box that holds both.
+constexpr ScreenBox united(const ScreenBox& a, const ScreenBox& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
 
 enum class LineStyle { solid, dotted, thick };
 enum class Justify { left, centre, right };

@@ -181,11 +181,7 @@ PointerPoll scripted_poll() {
     }
     const PointerPoll poll = pointer.script.front();
     pointer.script.pop_front();
-    if ((poll.buttons & left_button) != 0 && (pointer.scripted_buttons & left_button) == 0) {
-        ++pointer_buttons.left_press_count;
-        pointer_buttons.last_left_x = poll.x;
-        pointer_buttons.last_left_y = poll.y;
-    }
+    if ((poll.buttons & left_button) != 0 && (pointer.scripted_buttons & left_button) == 0) note_left_press(poll.x, poll.y);
     pointer.scripted_buttons = poll.buttons;
     pointer_buttons.x = poll.x;
     pointer_buttons.y = poll.y;

@@ -10,14 +10,16 @@ void note_press(int bit) {
     b.pressed_since_poll |= bit;
     b.press_x = b.x;
     b.press_y = b.y;
-    if (bit == left_button) {
-        ++b.left_press_count;
-        b.last_left_x = b.x;
-        b.last_left_y = b.y;
-    }
+    if (bit == left_button) note_left_press(b.x, b.y);
 }
 
 void note_release(int bit) { pointer_buttons.buttons_down &= ~bit; }
+
+void note_left_press(int x, int y) {
+    ++pointer_buttons.left_press_count;
+    pointer_buttons.last_left_x = x;
+    pointer_buttons.last_left_y = y;
+}
 
 void reset_pointer_buttons() {
     pointer_buttons.hide_count = 1;

@@ -44,6 +44,8 @@ bool pointer_visible();
 // poll even when it is up again by then.
 void note_press(int bit);
 void note_release(int bit);
+// A left press at (x, y), for the double-click count.
+void note_left_press(int x, int y);
 // The state of a reset: no button down, nothing latched, the pointer hidden.
 void reset_pointer_buttons();
 // What a poll reports, and the latch cleared. A press is reported where it

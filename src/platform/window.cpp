@@ -150,13 +150,6 @@ ScreenBox sprite_box(int x, int y) {
             std::min(y + pointer_sprite_height, screen_height) - 1};
 }
 
-ScreenBox unite(const ScreenBox& a, const ScreenBox& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 // One row of window pixels in the window's own format.
 void put_row(SDL_Surface* surface, int x, int y, int width) {
     auto* target = static_cast<uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch +
@@ -201,8 +194,8 @@ void present(bool now) {
     ScreenBox box = framebuffer_dirty_box();
     const bool sprite_moved = sprite_wanted != win.sprite_shown ||
                               (sprite_wanted && (win.sprite_x != win.shown_sprite_x || win.sprite_y != win.shown_sprite_y));
-    if (sprite_moved && win.sprite_shown) box = unite(box, sprite_box(win.shown_sprite_x, win.shown_sprite_y));
-    if (sprite_moved && sprite_wanted) box = unite(box, sprite_box(win.sprite_x, win.sprite_y));
+    if (sprite_moved && win.sprite_shown) box = united(box, sprite_box(win.shown_sprite_x, win.shown_sprite_y));
+    if (sprite_moved && sprite_wanted) box = united(box, sprite_box(win.sprite_x, win.sprite_y));
     if (win.whole_window_due) box = whole_screen_box;
     if (box.empty()) return;
     const Uint64 time_ms = SDL_GetTicks64();

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-// The journal save_journal_file (sound/scratch_store.h) in the current
+// The journal save_journal_file (sound/scratch_store.h) in the scratch
 // directory holds the temporary file's full path and a newline, present only
 // while a save runs (or after one was killed).
 // The temporary file is hidden and has a short name of fixed length,

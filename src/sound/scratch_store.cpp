@@ -131,17 +131,21 @@ uint64_t buffer_length(int number) {
     return length < 0 ? 0 : static_cast<uint64_t>(length);
 }
 
-bool enough_free_space(uint64_t bound) {
-    // The free space is at most 4294967295, so a larger bound never passes.
-    if (bound < uint64_t{free_disk_space()}) return true;
+namespace {
+
+// The free space is at most 4294967295, so a larger bound never passes.
+bool room_beyond(uint32_t free_bytes, uint64_t bound) {
+    if (bound < uint64_t{free_bytes}) return true;
     editor.message_code = message_disk_full;
     return false;
 }
 
+}  // namespace
+
+bool enough_free_space(uint64_t bound) { return room_beyond(free_disk_space(), bound); }
+
 bool enough_free_space_at(const std::string& directory, uint64_t bound) {
-    if (bound < uint64_t{free_disk_space_of(directory)}) return true;
-    editor.message_code = message_disk_full;
-    return false;
+    return room_beyond(free_disk_space_of(directory), bound);
 }
 
 bool growth_allowed(uint64_t new_sample_count) {
