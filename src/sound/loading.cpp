@@ -81,14 +81,6 @@ uint8_t current_time_constant() {
 
 void forget_file_time_constant() { editor.file_time_constant_rate_hz = 0; }
 
-void discard_loaded_files(std::FILE* header, std::FILE* work_area) {
-    if (header != nullptr) std::fclose(header);
-    if (work_area != nullptr) std::fclose(work_area);
-    delete_scratch_file(new_header_file);
-    delete_scratch_file(pass_file);
-    editor.message_code = message_unreadable;
-}
-
 namespace {
 
 // The chosen file and the new header and work area beside the old ones;
@@ -117,6 +109,7 @@ bool load_voice_file() {
     editor.sample_rate = 0;
 
     VoiceReader reader = start_voice_reader(source, 0, block.get(), stream_block);
+    reader.now_and_then = keep_window_answering;
     VoiceHeader file_header;
     read_voice_bytes(reader, file_header.bytes, voice_header_size);
     write_voice_header(header, file_header);
@@ -129,7 +122,6 @@ bool load_voice_file() {
     write_sound_block_header(data, 0, 0);
     bool sound_block_seen = false;
     uint8_t time_constant = 0;
-    uint32_t since_answer = 0;
     VoiceBlock voice_block;
     while (read_voice_block(reader, voice_block)) {
         if (voice_block.type == voice_sound_data_block && !sound_block_seen) {
@@ -140,10 +132,6 @@ bool load_voice_file() {
             copy_voice_bytes(reader, data, voice_block.data_length);
         } else {
             skip_voice_bytes(reader, voice_block.data_length);
-        }
-        if (++since_answer == blocks_between_hooks) {
-            since_answer = 0;
-            keep_window_answering();
         }
     }
     std::fputc(0, data);

@@ -19,9 +19,6 @@ bool run_loading_flow();
 uint8_t current_time_constant();
 // Packing and a ".sam" load give a rate of their own.
 void forget_file_time_constant();
-// A load whose source failed to read: the new header and work area are
-// closed and removed, "kopf.tmp" and "daten.tmp" stay, message_unreadable.
-void discard_loaded_files(std::FILE* header, std::FILE* work_area);
 // Turn the file at editor.file_path into "kopf.tmp" and "daten.tmp". Both
 // are written beside the old ones and take their places only when complete:
 // when the disk fills, the old work area, header and rate stay, and the

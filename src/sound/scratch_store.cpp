@@ -191,12 +191,20 @@ bool finish_grown_work_area(std::FILE* file, uint64_t old_size) {
     return false;
 }
 
+namespace {
+
+void delete_loaded_files() {
+    delete_scratch_file(new_header_file);
+    delete_scratch_file(pass_file);
+}
+
+}  // namespace
+
 bool install_loaded_files(std::FILE* header, std::FILE* work_area) {
     const bool header_written = finish_written_file(header);
     const bool work_area_written = finish_written_file(work_area);
     if (!header_written || !work_area_written) {
-        delete_scratch_file(new_header_file);
-        delete_scratch_file(pass_file);
+        delete_loaded_files();
         return false;
     }
     const uint32_t kept_count = editor.sample_count;
@@ -206,9 +214,15 @@ bool install_loaded_files(std::FILE* header, std::FILE* work_area) {
         return true;
     }
     editor.sample_count = kept_count;
-    delete_scratch_file(new_header_file);
-    delete_scratch_file(pass_file);
+    delete_loaded_files();
     return false;
+}
+
+void discard_loaded_files(std::FILE* header, std::FILE* work_area) {
+    if (header != nullptr) std::fclose(header);
+    if (work_area != nullptr) std::fclose(work_area);
+    delete_loaded_files();
+    editor.message_code = message_unreadable;
 }
 
 void copy_bytes(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* block, uint32_t piece) {

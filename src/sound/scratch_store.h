@@ -118,6 +118,9 @@ bool finish_grown_work_area(std::FILE* file, uint64_t old_size);
 // and both are renamed into place. Otherwise both are deleted, "kopf.tmp" and
 // "daten.tmp" stay as they were, and the result is false with message_disk_full.
 bool install_loaded_files(std::FILE* header, std::FILE* work_area);
+// A load whose source failed to read: the new header and work area are
+// closed and removed, "kopf.tmp" and "daten.tmp" stay, message_unreadable.
+void discard_loaded_files(std::FILE* header, std::FILE* work_area);
 
 // Copy count bytes from the source's position to the target's, through block
 // in pieces of piece bytes and a last piece with the remainder.

@@ -64,6 +64,7 @@ VoiceReader start_voice_reader(std::FILE* file, uint64_t position, uint8_t* buff
 }
 
 bool read_voice_block(VoiceReader& reader, VoiceBlock& block) {
+    if (reader.now_and_then != nullptr && ++reader.blocks_read % blocks_between_hooks == 0) reader.now_and_then();
     block = VoiceBlock{};
     const int type = next_byte(reader);
     if (type == EOF || type == 0 || type > highest_block_type) return false;
@@ -148,6 +149,7 @@ VoiceSurvey survey_voice_file(const std::string& path, WalkHook now_and_then) {
     }
     HeapBlock buffer = take_block(stream_block);
     VoiceReader reader = start_voice_reader(file, 0, buffer.get(), stream_block);
+    reader.now_and_then = now_and_then;
     char start[voice_header_size] = {};
     const std::size_t got = read_voice_bytes(reader, reinterpret_cast<uint8_t*>(start), voice_header_size);
     bool packed = false;
@@ -157,7 +159,6 @@ VoiceSurvey survey_voice_file(const std::string& path, WalkHook now_and_then) {
         // without a rate: it is refused like a file of another kind.
         skip_voice_bytes(reader, voice_header_size - got);
         VoiceBlock block;
-        uint32_t since_hook = 0;
         while (!packed && read_voice_block(reader, block)) {
             if (block.type == voice_sound_data_block) {
                 packed = block.pack != 0;
@@ -166,10 +167,6 @@ VoiceSurvey survey_voice_file(const std::string& path, WalkHook now_and_then) {
             }
             if (body_is_sound(block)) survey.samples += block.data_length;
             skip_voice_bytes(reader, block.data_length);
-            if (now_and_then != nullptr && ++since_hook == blocks_between_hooks) {
-                since_hook = 0;
-                now_and_then();
-            }
         }
     }
     if (reader.read_failed) {

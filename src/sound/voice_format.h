@@ -36,6 +36,11 @@ struct VoiceBlock {
     uint32_t data_length = 0;   // rest of the body after the fixed fields
 };
 
+// A long walk calls this once every blocks_between_hooks blocks, so that the
+// window goes on answering.
+using WalkHook = void (*)();
+inline constexpr uint32_t blocks_between_hooks = 4096;
+
 // A voice file read from a position on through a buffer of the caller's:
 // the walk takes block headers from memory, so a file of many small blocks
 // costs one read a buffer, not one a block. The file's length is taken once,
@@ -49,6 +54,8 @@ struct VoiceReader {
     uint64_t buffer_start = 0;  // file offset of buffer[0]
     uint64_t file_size = 0;
     bool read_failed = false;   // a read error, not the end of the file
+    WalkHook now_and_then = nullptr;  // called by read_voice_block
+    uint32_t blocks_read = 0;
 };
 
 VoiceReader start_voice_reader(std::FILE* file, uint64_t position, uint8_t* buffer, std::size_t capacity);
@@ -74,10 +81,6 @@ struct VoiceSurvey {
     uint8_t time_constant = 0;  // of the first sound-data block
     uint64_t samples = 0;
 };
-// A long walk calls this once every blocks_between_hooks blocks, so that the
-// window goes on answering.
-using WalkHook = void (*)();
-inline constexpr uint32_t blocks_between_hooks = 4096;
 VoiceSurvey survey_voice_file(const std::string& path, WalkHook now_and_then = nullptr);
 // ok only for a file with the signature, at least one plain sound-data block
 // and no packed one; unreadable when the file cannot be opened or a read
