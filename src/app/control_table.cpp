@@ -70,106 +70,98 @@ uint64_t twice_size_bound() { return 2 * uint64_t{editor.sample_count}; }
 
 void request_exit() { loop_state.quit_requested = 1; }
 
+// An effect button: its second line names its scope, which the up/down
+// squares beside it choose, labelled inside the button.
+constexpr ControlRecord effect_button(ScreenRect box, TwoLanguageText line1, uint8_t EditorState::*scope,
+                                      int up_square, ControlCommand command) {
+    return {box, effect_caption, line1, part_caption_text,
+            {scope, up_square, {box.x1 + 10, box.y1 + 16, box.x2 - 10, box.y1 + 28}, {box.x1 + 30, box.y1 + 19},
+             {box.x1 + 6, box.y1 + 19}, true},
+            {}, command};
+}
+
+// A buffer button: its second line ends in the buffer's number, which the
+// +/- squares beside it step. The numbers start at 1, so the caption
+// carries "001".
+constexpr ControlRecord buffer_button(ScreenRect box, TwoLanguageText line1, int16_t EditorState::*number,
+                                      int plus_square, ControlCommand command) {
+    return {box, buffer_caption, line1, {" Buffer 001", " Puffer 001"}, {},
+            {number, plus_square, {box.x1 + 66, box.y1 + 16, box.x1 + 95, box.y1 + 28}, {box.x1 + 70, box.y1 + 19}},
+            command};
+}
+
 // A record under the name of its control, so that the build sees the order.
 struct NamedControl {
     Control control;
     ControlRecord record;
 };
 
-// In the order of Control. The buffer numbers start at 1, so the captions
-// carry "001". Setup and Exit take their captions from the fixed texts of
-// the screen.
+// In the order of Control. Setup and Exit take their captions from the fixed
+// texts of the screen.
 constexpr NamedControl named_controls[] = {
     {Control::show_full, {{0, 300, 120, 330}, plain_caption, {"   Show", "  Anzeige"}, {"   Full", "   Alles"}, {}, {},
      {.action = show_whole_sample}}},
-    {Control::show_part, {{0, 330, 120, 360}, plain_caption, {"   Show", "  Anzeige"}, {"   Part", " Ausschnitt"}, {}, {},
+    {Control::show_part, {{0, 330, 120, 360}, plain_caption, {"   Show", "  Anzeige"}, part_caption_text, {}, {},
      {.action = show_part}}},
     {Control::soundless, {{120, 300, 240, 330}, plain_caption,
-     {"   Part", " Ausschnitt"}, {" Soundless", "  Glätten"}, {}, {},
+     part_caption_text, {" Soundless", "  Glätten"}, {}, {},
      {.guard = marked, .action = silence_part, .redraw = Redraw::always}}},
     {Control::delete_part, {{120, 330, 240, 360}, plain_caption,
-     {"   Part", " Ausschnitt"}, {"  Delete", " Entfernen"}, {}, {},
+     part_caption_text, {"  Delete", " Entfernen"}, {}, {},
      {.guard = marked, .action = delete_part, .redraw = Redraw::unless_refused}}},
     {Control::speed_down, {{240, 300, 360, 330}, plain_caption,
-     {"   Part", " Ausschnitt"}, {" Speed Down", " Langsamer"}, {}, {},
+     part_caption_text, {" Speed Down", " Langsamer"}, {}, {},
      {.guard = marked, .free_bound = twice_size_bound, .progress_code = progress_speed_down,
       .action = [] { speed_down_part(static_cast<int16_t>(editor.speed_down_interval)); },
       .redraw = Redraw::unless_refused}}},
     {Control::speed_up, {{240, 330, 360, 360}, plain_caption,
-     {"   Part", " Ausschnitt"}, {" Speed Up", " Schneller"}, {}, {},
+     part_caption_text, {" Speed Up", " Schneller"}, {}, {},
      {.guard = marked, .free_bound = whole_size_bound, .progress_code = progress_speed_up,
       .action = [] { speed_up_part(static_cast<int16_t>(editor.speed_up_interval)); },
       .redraw = Redraw::unless_refused}}},
     {Control::pack, {{480, 360, 600, 390}, plain_caption, {" File Packen", " File Packen"}, {"", ""}, {}, {},
      {.guard = marked, .precheck = packing_possible, .free_bound = whole_size_bound,
       .progress_code = progress_pack, .action = pack_work_area}}},
-    {Control::hall, {{0, 360, 105, 390}, effect_caption, {"   Hall", "   Hall"}, {"   Part", " Ausschnitt"},
-     {&EditorState::hall_whole, 31, {10, 376, 95, 388}, {30, 379}, {6, 379}, true}, {},
+    {Control::hall, effect_button({0, 360, 105, 390}, {"   Hall", "   Hall"}, &EditorState::hall_whole, 31,
      {.guard = marked, .free_bound = hall_bound, .progress_code = progress_hall,
-      .action = [] { delay_effect(editor.hall_whole, hall_delay); }}}},
-    {Control::echo, {{0, 390, 105, 420}, effect_caption, {"   Echo", "   Echo"}, {"   Part", " Ausschnitt"},
-     {&EditorState::echo_whole, 33, {10, 406, 95, 418}, {30, 409}, {6, 409}, true}, {},
+      .action = [] { delay_effect(editor.hall_whole, hall_delay); }})},
+    {Control::echo, effect_button({0, 390, 105, 420}, {"   Echo", "   Echo"}, &EditorState::echo_whole, 33,
      {.guard = marked, .free_bound = echo_bound, .progress_code = progress_echo,
-      .action = [] { delay_effect(editor.echo_whole, echo_delay); }}}},
-    {Control::room, {{0, 420, 105, 450}, effect_caption, {" Roomsound", " Raumklang"}, {"   Part", " Ausschnitt"},
-     {&EditorState::room_whole, 35, {10, 436, 95, 448}, {30, 439}, {6, 439}, true}, {},
+      .action = [] { delay_effect(editor.echo_whole, echo_delay); }})},
+    {Control::room, effect_button({0, 420, 105, 450}, {" Roomsound", " Raumklang"}, &EditorState::room_whole, 35,
      {.guard = marked, .free_bound = room_bound, .progress_code = progress_room,
-      .action = [] { delay_effect(editor.room_whole, room_delay); }}}},
-    {Control::play, {{0, 450, 105, 480}, effect_caption, {"   Play", "   Hören"}, {"   Part", " Ausschnitt"},
-     {&EditorState::play_whole, 37, {10, 466, 95, 478}, {30, 469}, {6, 469}, true}, {},
-     {.guard = playable, .action = play}}},
-    {Control::volume_up, {{120, 360, 225, 390}, effect_caption, {" Volume Up", "   Lauter"}, {"   Part", " Ausschnitt"},
-     {&EditorState::volume_up_whole, 39, {130, 376, 215, 388}, {150, 379}, {126, 379}, true}, {},
-     {.guard = marked, .action = volume_up, .redraw = Redraw::always}}},
-    {Control::volume_down, {{120, 390, 225, 420}, effect_caption,
-     {"Volume Down", "   Leiser"}, {"   Part", " Ausschnitt"},
-     {&EditorState::volume_down_whole, 41, {130, 406, 215, 418}, {150, 409}, {126, 409}, true}, {},
-     {.guard = marked, .action = volume_down, .redraw = Redraw::always}}},
-    {Control::fade_in, {{120, 420, 225, 450}, effect_caption, {"  Fade In", " Einblenden"}, {"   Part", " Ausschnitt"},
-     {&EditorState::fade_in_whole, 43, {130, 436, 215, 448}, {150, 439}, {126, 439}, true}, {},
-     {.guard = marked, .progress_code = progress_fade_in, .action = fade_in, .redraw = Redraw::always}}},
-    {Control::fade_out, {{120, 450, 225, 480}, effect_caption, {"  Fade Out", " Ausblenden"}, {"   Part", " Ausschnitt"},
-     {&EditorState::fade_out_whole, 45, {130, 466, 215, 478}, {150, 469}, {126, 469}, true}, {},
-     {.guard = marked, .progress_code = progress_fade_out, .action = fade_out, .redraw = Redraw::always}}},
-    {Control::reverse, {{240, 360, 345, 390}, effect_caption, {" Backwards", " Rückwärts"}, {"   Part", " Ausschnitt"},
-     {&EditorState::reverse_whole, 47, {250, 376, 335, 388}, {270, 379}, {246, 379}, true}, {},
-     {.guard = marked, .free_bound = reverse_bound, .progress_code = progress_reverse, .action = reverse_samples}}},
-    {Control::filter, {{240, 390, 345, 420}, effect_caption, {" Low Filter", "Rauschfilter"}, {"   Part", " Ausschnitt"},
-     {&EditorState::filter_whole, 49, {250, 406, 335, 418}, {270, 409}, {246, 409}, true}, {},
-     {.guard = marked, .action = noise_filter, .redraw = Redraw::always}}},
-    {Control::read_in, {{240, 420, 345, 450}, buffer_caption,
-     {"  Read In", "  Einlesen"}, {" Buffer 001", " Puffer 001"}, {},
-     {&EditorState::read_buffer, 51, {306, 436, 335, 448}, {310, 439}},
-     {.guard = marked, .action = store_part_in_buffer}}},
-    {Control::play_buffer, {{240, 450, 345, 480}, buffer_caption,
-     {"   Play", "   Hören"}, {" Buffer 001", " Puffer 001"}, {},
-     {&EditorState::play_buffer, 53, {306, 466, 335, 478}, {310, 469}},
-     {.action = play_buffer_command}}},
-    {Control::record, {{360, 330, 465, 360}, buffer_caption,
-     {"Record Voice", "Record Voice"}, {" Buffer 001", " Puffer 001"}, {},
-     {&EditorState::record_buffer, 55, {426, 346, 455, 358}, {430, 349}},
-     {.action = record_into_buffer}}},
-    {Control::save_buffer, {{360, 360, 465, 390}, buffer_caption,
-     {"   Save", " Speichern"}, {" Buffer 001", " Puffer 001"}, {},
-     {&EditorState::save_buffer, 57, {426, 376, 455, 388}, {430, 379}},
-     {.action = save_buffer_file}}},
-    {Control::insert, {{360, 390, 465, 420}, buffer_caption,
-     {"   Insert", "  Einfügen"}, {" Buffer 001", " Puffer 001"}, {},
-     {&EditorState::insert_buffer, 59, {426, 406, 455, 418}, {430, 409}},
-     {.action = insert_from_buffer, .redraw = Redraw::unless_refused}}},
-    {Control::paste, {{360, 420, 465, 450}, buffer_caption,
-     {"   Paste", "Übersch. mit"}, {" Buffer 001", " Puffer 001"}, {},
-     {&EditorState::overwrite_buffer, 61, {426, 436, 455, 448}, {430, 439}},
-     {.action = overwrite_from_buffer, .redraw = Redraw::unless_refused}}},
-    {Control::merge, {{360, 450, 465, 480}, buffer_caption,
-     {"   Merge", "  Anfügen"}, {" Buffer 001", " Puffer 001"}, {},
-     {&EditorState::append_buffer, 63, {426, 466, 455, 478}, {430, 469}},
-     {.action = append_from_buffer, .redraw = Redraw::unless_refused}}},
-    {Control::mix, {{360, 300, 465, 330}, buffer_caption,
-     {"From M.1 Mix", "Ab Mark1 Mix"}, {" Buffer 001", " Puffer 001"}, {},
-     {&EditorState::mix_buffer, 65, {426, 316, 455, 328}, {430, 319}},
+      .action = [] { delay_effect(editor.room_whole, room_delay); }})},
+    {Control::play, effect_button({0, 450, 105, 480}, {"   Play", "   Hören"}, &EditorState::play_whole, 37,
+     {.guard = playable, .action = play})},
+    {Control::volume_up, effect_button({120, 360, 225, 390}, {" Volume Up", "   Lauter"}, &EditorState::volume_up_whole, 39,
+     {.guard = marked, .action = volume_up, .redraw = Redraw::always})},
+    {Control::volume_down, effect_button({120, 390, 225, 420}, {"Volume Down", "   Leiser"}, &EditorState::volume_down_whole, 41,
+     {.guard = marked, .action = volume_down, .redraw = Redraw::always})},
+    {Control::fade_in, effect_button({120, 420, 225, 450}, {"  Fade In", " Einblenden"}, &EditorState::fade_in_whole, 43,
+     {.guard = marked, .progress_code = progress_fade_in, .action = fade_in, .redraw = Redraw::always})},
+    {Control::fade_out, effect_button({120, 450, 225, 480}, {"  Fade Out", " Ausblenden"}, &EditorState::fade_out_whole, 45,
+     {.guard = marked, .progress_code = progress_fade_out, .action = fade_out, .redraw = Redraw::always})},
+    {Control::reverse, effect_button({240, 360, 345, 390}, {" Backwards", " Rückwärts"}, &EditorState::reverse_whole, 47,
+     {.guard = marked, .free_bound = reverse_bound, .progress_code = progress_reverse, .action = reverse_samples})},
+    {Control::filter, effect_button({240, 390, 345, 420}, {" Low Filter", "Rauschfilter"}, &EditorState::filter_whole, 49,
+     {.guard = marked, .action = noise_filter, .redraw = Redraw::always})},
+    {Control::read_in, buffer_button({240, 420, 345, 450}, {"  Read In", "  Einlesen"}, &EditorState::read_buffer, 51,
+     {.guard = marked, .action = store_part_in_buffer})},
+    {Control::play_buffer, buffer_button({240, 450, 345, 480}, {"   Play", "   Hören"}, &EditorState::play_buffer, 53,
+     {.action = play_buffer_command})},
+    {Control::record, buffer_button({360, 330, 465, 360}, {"Record Voice", "Record Voice"}, &EditorState::record_buffer, 55,
+     {.action = record_into_buffer})},
+    {Control::save_buffer, buffer_button({360, 360, 465, 390}, {"   Save", " Speichern"}, &EditorState::save_buffer, 57,
+     {.action = save_buffer_file})},
+    {Control::insert, buffer_button({360, 390, 465, 420}, {"   Insert", "  Einfügen"}, &EditorState::insert_buffer, 59,
+     {.action = insert_from_buffer, .redraw = Redraw::unless_refused})},
+    {Control::paste, buffer_button({360, 420, 465, 450}, {"   Paste", "Übersch. mit"}, &EditorState::overwrite_buffer, 61,
+     {.action = overwrite_from_buffer, .redraw = Redraw::unless_refused})},
+    {Control::merge, buffer_button({360, 450, 465, 480}, {"   Merge", "  Anfügen"}, &EditorState::append_buffer, 63,
+     {.action = append_from_buffer, .redraw = Redraw::unless_refused})},
+    {Control::mix, buffer_button({360, 300, 465, 330}, {"From M.1 Mix", "Ab Mark1 Mix"}, &EditorState::mix_buffer, 65,
      {.precheck = mix_buffer_exists, .free_bound = mix_bound, .progress_code = progress_mix,
-      .action = mix_from_buffer}}},
+      .action = mix_from_buffer})},
     {Control::load, {{480, 420, 600, 450}, file_caption, {" File Load", " File Laden"}, {"   PC.VOC", "   PC.VOC"},
      {&EditorState::load_format, 69, {483, 436, 582, 448}, {486, 439}, {510, 439}, false}, {},
      {.action = load_command}}},
@@ -208,12 +200,6 @@ constexpr ScreenRect face_of(const ControlRecord& record) {
     return face;
 }
 
-constexpr bool areas_overlap(const HitArea& a, const HitArea& b) {
-    // Inclusive bounds of the points inside each.
-    const int ax2 = a.right_edge ? a.x2 : a.x2 - 1;
-    const int bx2 = b.right_edge ? b.x2 : b.x2 - 1;
-    return a.x1 + 1 <= bx2 && b.x1 + 1 <= ax2 && a.y1 + 1 <= b.y2 - 1 && b.y1 + 1 <= a.y2 - 1;
-}
 // A poll lies inside the face of one control at most, or in the rate
 // stepper, so the order the commands are tried in changes nothing.
 constexpr bool faces_apart() {

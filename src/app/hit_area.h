@@ -14,9 +14,16 @@ struct HitArea {
     bool right_edge = false;
 };
 
-inline bool inside(const HitArea& area, int x, int y) {
-    const bool within_right = area.right_edge ? x <= area.x2 : x < area.x2;
-    return area.x1 < x && within_right && area.y1 < y && y < area.y2;
+// The last column inside the area.
+constexpr int last_inside_x(const HitArea& area) { return area.right_edge ? area.x2 : area.x2 - 1; }
+
+constexpr bool inside(const HitArea& area, int x, int y) {
+    return area.x1 < x && x <= last_inside_x(area) && area.y1 < y && y < area.y2;
+}
+
+// Whether some point lies inside both.
+constexpr bool areas_overlap(const HitArea& a, const HitArea& b) {
+    return a.x1 < last_inside_x(b) && b.x1 < last_inside_x(a) && a.y1 + 1 < b.y2 && b.y1 + 1 < a.y2;
 }
 
 // The pointer strictly inside the box: its outline pixels do not count

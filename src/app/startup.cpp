@@ -129,17 +129,14 @@ void take_directory() {
     const std::string resolved = resolved_directory(".");
     const std::string directory = resolved.empty() ? "." : resolved;
     text_mode();
-    if (taken == ScratchDirectory::locked) {
-        fatal_end("\nIm Verzeichnis " + directory + " arbeitet schon ein anderer Editor !\n"
-                  "Bitte starten Sie das Programm aus einem anderen Verzeichnis.\n"
-                  "Another editor is already working in " + directory + ".\n"
+    const bool locked = taken == ScratchDirectory::locked;
+    const std::string german_reason =
+        locked ? " arbeitet schon ein anderer Editor !\n" : " können keine Arbeitsdateien angelegt werden !\n";
+    const std::string english_reason = locked ? "Another editor is already working in " + directory + ".\n"
+                                              : "The editor cannot write its work files in " + directory + ".\n";
+    fatal_end("\nIm Verzeichnis " + directory + german_reason +
+                  "Bitte starten Sie das Programm aus einem anderen Verzeichnis.\n" + english_reason +
                   "Please start the editor from another directory.\n",
-                  exit_failed);
-    }
-    fatal_end("\nIm Verzeichnis " + directory + " können keine Arbeitsdateien angelegt werden !\n"
-              "Bitte starten Sie das Programm aus einem anderen Verzeichnis.\n"
-              "The editor cannot write its work files in " + directory + ".\n"
-              "Please start the editor from another directory.\n",
               exit_failed);
 }
 
@@ -201,7 +198,7 @@ int run_program(int argc, char** argv) {
     scratch_files_ours = true;
 
     draw_main_screen();
-    editor.part_caption = cp437(chosen_text({"   Part", " Ausschnitt"}));
+    editor.part_caption = cp437(chosen_text(part_caption_text));
     first_load(arguments.file);
     draw_file_readouts();
     show_whole_sample();

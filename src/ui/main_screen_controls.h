@@ -54,6 +54,9 @@ constexpr bool plus_minus_square(int index) {
     return false;
 }
 
+// The second line of a button that works on the marked part.
+inline constexpr TwoLanguageText part_caption_text{"   Part", " Ausschnitt"};
+
 // The colour of a button's second caption line: its group's.
 enum CaptionColour : uint8_t { plain_caption = 15, effect_caption = 1, buffer_caption = 4, file_caption = 6 };
 
