@@ -8,20 +8,18 @@ if(NOT EXISTS "${TONSPINDEL_FONT_TABLE}")
   message(FATAL_ERROR "TONSPINDEL_FONT_TABLE must name the generated font_table.cpp")
 endif()
 
-file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS
-  src/core/*.cpp src/app/*.cpp src/ui/*.cpp src/sound/*.cpp src/edit/*.cpp src/platform/*.cpp)
 # What only the desktop has: SDL's window, pointer and audio, the sound
 # driver's thread, the sleeping clock with its test clock, and the PNG writer
 # of the tests and tools.
 foreach(desktop_only window pointer audio_device audio_worker clock framebuffer_png)
-  list(REMOVE_ITEM web_sources ${CMAKE_SOURCE_DIR}/src/platform/${desktop_only}.cpp)
+  list(REMOVE_ITEM program_sources ${CMAKE_SOURCE_DIR}/src/platform/${desktop_only}.cpp)
 endforeach()
 
-add_executable(tonspindel ${web_sources} ${TONSPINDEL_FONT_TABLE})
+add_executable(tonspindel ${program_sources} ${TONSPINDEL_FONT_TABLE})
 set_target_properties(tonspindel PROPERTIES SUFFIX ".js")
 target_include_directories(tonspindel PRIVATE src)
 target_compile_options(tonspindel PRIVATE ${tonspindel_warnings})
-target_compile_definitions(tonspindel PRIVATE TONSPINDEL_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(tonspindel PRIVATE ${version_definition})
 # The main loop keeps its blocking waits; asyncify lets them hand the tab to
 # the browser, whose audio callbacks then take the sound driver's steps. One
 # thread and no shared memory: the page needs no special headers and runs
