@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/audio_worker.h"
 #include "platform/web/audio_gesture.h"
-#include "platform/web/audio_worker_step.h"
 
 // Sound through Web Audio, in the page's one AudioContext: browsers let it
 // start only from the user's gesture, so it is made, or started again, in a
@@ -52,7 +52,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_audio_pull(int count) {
     if (output_running && output_ring != nullptr) got = ring_take(*output_ring, pulled, wanted);
     if (output_muted) std::memset(pulled, output_silence, got);
     samples_handed += got;
-    step_audio_worker();
+    audio_nudge_worker();
     return static_cast<int>(got);
 }
 
@@ -64,7 +64,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_capture_push(int count) {
     if (!capture_running || capture_ring == nullptr || count <= 0) return;
     const std::size_t n = count < capture_block_samples ? static_cast<std::size_t>(count) : capture_block_samples;
     samples_captured += ring_put(*capture_ring, captured, n);
-    step_audio_worker();
+    audio_nudge_worker();
 }
 
 namespace {
