@@ -30,20 +30,13 @@ constexpr double working_yield_ms = 50.0;
 struct Pointer {
     bool mouse_present = true;
     bool listening = false;
-    bool over_window = false;
     double last_yield_ms = 0;
     double next_held_poll_ms = 0;  // the grid's next point in time
 };
 
 Pointer pointer;
 
-struct CanvasBox {
-    double left = 0;
-    double top = 0;
-    double width = 1;
-    double height = 1;
-};
-
+// The canvas's box on the page: left, top, width, height.
 EM_JS(void, canvas_box_js, (double* box), {
     const rect = document.getElementById("screen").getBoundingClientRect();
     HEAPF64[box >> 3] = rect.left;
@@ -64,13 +57,12 @@ int button_bit(unsigned short browser_button) {
 void move_to_event_position(const EmscriptenMouseEvent& event) {
     double box[4] = {0, 0, 1, 1};
     canvas_box_js(box);
-    const CanvasBox canvas{box[0], box[1], std::max(box[2], 1.0), std::max(box[3], 1.0)};
-    const double px = (event.clientX - canvas.left) * screen_width / canvas.width;
-    const double py = (event.clientY - canvas.top) * screen_height / canvas.height;
-    pointer.over_window = px >= 0 && py >= 0 && px < screen_width && py < screen_height;
+    const double px = (event.clientX - box[0]) * screen_width / std::max(box[2], 1.0);
+    const double py = (event.clientY - box[1]) * screen_height / std::max(box[3], 1.0);
+    const bool over_window = px >= 0 && py >= 0 && px < screen_width && py < screen_height;
     pointer_buttons.x = std::clamp(static_cast<int>(px), 0, screen_width - 1);
     pointer_buttons.y = std::clamp(static_cast<int>(py), 0, screen_height - 1);
-    place_pointer_sprite(pointer_buttons.x, pointer_buttons.y, pointer.over_window);
+    place_pointer_sprite(pointer_buttons.x, pointer_buttons.y, over_window);
 }
 
 EM_BOOL on_canvas_press(int, const EmscriptenMouseEvent* event, void*) {
@@ -94,7 +86,6 @@ EM_BOOL on_tab_move(int, const EmscriptenMouseEvent* event, void*) {
 }
 
 EM_BOOL on_canvas_leave(int, const EmscriptenMouseEvent*, void*) {
-    pointer.over_window = false;
     place_pointer_sprite(pointer_buttons.x, pointer_buttons.y, false);
     return EM_FALSE;
 }
