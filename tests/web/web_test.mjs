@@ -87,6 +87,10 @@ async function waitFor(what, condition) {
     }
 }
 
+// The condition's answer once it holds, false when it never does: for a
+// check that reports the failure itself.
+const eventually = (what, condition) => waitFor(what, condition).catch(() => false);
+
 const failures = [];
 function check(name, ok, detail = "") {
     console.log((ok ? "ok   " : "FAIL ") + name + (ok || !detail ? "" : ": " + detail));
@@ -179,14 +183,10 @@ async function pointerOffCanvas(page) {
 async function checkFrame(page, name, pngFile, box) {
     const png = base64Of(pngFile);
     let diff = {count: -1, first: []};
-    try {
-        await waitFor(name, async () => {
-            diff = await page.evaluate((data, area) => window.differingPixels(data, area), png, box);
-            return diff.count === 0;
-        });
-    } catch {
-        // reported below
-    }
+    await eventually(name, async () => {
+        diff = await page.evaluate((data, area) => window.differingPixels(data, area), png, box);
+        return diff.count === 0;
+    });
     check(name, diff.count === 0, diff.count + " pixels differ, first " + diff.first.join(" "));
 }
 
@@ -299,12 +299,8 @@ async function main() {
         // has it, pressed button and all.
         const contextBeforePress = await page.evaluate(() => Module.audioContext !== undefined);
         await clickAndSettle(page, english);
-        let audioRunning = false;
-        try {
-            audioRunning = await waitFor("the page's audio", () => page.evaluate(() => Module.audioContext?.state === "running"));
-        } catch {
-            // reported below
-        }
+        const audioRunning =
+            await eventually("the page's audio", () => page.evaluate(() => Module.audioContext?.state === "running"));
         check("the page's audio starts with the first press on the canvas", !contextBeforePress && audioRunning,
               "a context before the press: " + contextBeforePress + ", running after it: " + audioRunning);
         await press(page, address220);
@@ -383,22 +379,12 @@ async function main() {
         const {samples, timeConstant} = voiceSamples(workArea);
         // The button held down a while: the tab goes on answering and playing.
         await press(page, play);
-        let soundWhileHeld = false;
-        try {
-            soundWhileHeld = await waitFor("sound while Play is held", () =>
-                answerWithin(page, () => Module.playedSamples.some((v) => v !== 128), 1000));
-        } catch {
-            // reported below
-        }
+        const soundWhileHeld = await eventually("sound while Play is held", () =>
+            answerWithin(page, () => Module.playedSamples.some((v) => v !== 128), 1000));
         check("the tab goes on answering and playing while Play is held down", soundWhileHeld);
         await release(page, play);
-        let playedAll = false;
-        try {
-            playedAll = await waitFor("the played samples", () =>
-                page.evaluate(() => Module.playedSamples).then((played) => playedExactly(played, samples)));
-        } catch {
-            // reported below
-        }
+        const playedAll = await eventually("the played samples", () =>
+            page.evaluate(() => Module.playedSamples).then((played) => playedExactly(played, samples)));
         check("Play plays every sample of the file once", playedAll);
         await waitFor("the end of the playback", () => page.evaluate(() => !Module.audioOutput));
         await settled(page);
@@ -414,12 +400,7 @@ async function main() {
         await release(page, play);
         await waitFor("the silent playback", () => page.evaluate(() => !!Module.audioOutput));
         await clickAndSettle(page, stopRecording);
-        let stopped = false;
-        try {
-            stopped = await waitFor("the end of the silent playback", () => page.evaluate(() => !Module.audioOutput));
-        } catch {
-            // reported below
-        }
+        const stopped = await eventually("the end of the silent playback", () => page.evaluate(() => !Module.audioOutput));
         check("a right click ends a playback the browser keeps silent", stopped);
         await page.evaluate(() => Module.audioContext.resume());
 
