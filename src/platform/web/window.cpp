@@ -31,11 +31,13 @@ struct Window {
 Window win;
 
 // The canvas holds exactly 640x480 pixels; the page scales it without smoothing.
+// The heap is fixed and not shared, so the image can lie over the frame in
+// it: putImageData copies the pixels once, straight onto the canvas.
 EM_JS(void, put_frame_on_canvas, (const uint8_t* rgba, int width, int height), {
     const canvas = document.getElementById("screen");
     const context = canvas.getContext("2d");
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+    context.putImageData(new ImageData(pixels, width, height), 0, 0);
 });
 
 EM_BOOL on_tab_resized(int, const EmscriptenUiEvent*, void*) {
