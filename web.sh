@@ -24,7 +24,7 @@ export NODE_PATH=$PWD/web/node_modules
 emcmake cmake -S . -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTONSPINDEL_WERROR=ON \
   -DTONSPINDEL_FONT_TABLE="$PWD/$host/generated/font_table.cpp" >/dev/null
 cmake --build "$wasm" -j 4
-cp "$wasm/index.html" "$wasm/tonspindel.js" "$wasm/tonspindel.wasm" "$out/"
+cp web/index.html "$wasm/tonspindel.js" "$wasm/tonspindel.wasm" "$out/"
 
 if [[ "${1:-}" == "--build" ]]; then exit 0; fi
 port=${WEB_PORT:-8000}

@@ -29,5 +29,3 @@ target_compile_definitions(tonspindel PRIVATE ${version_definition})
 target_link_options(tonspindel PRIVATE
   -sASYNCIFY -sINITIAL_MEMORY=67108864 -sFORCE_FILESYSTEM
   -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS -sEXIT_RUNTIME=1)
-add_custom_command(TARGET tonspindel POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html)
