@@ -8,8 +8,9 @@
 
 // One job at a time; where there is no thread, its first step runs at once.
 void audio_start_worker(bool (*step)());
-// A step now where the worker has no thread, so that a stop takes effect at
-// once; nothing on the desktop, whose thread sees it within a millisecond.
+// A step now where the worker has no thread: after a device's callback has
+// moved its bytes, and after a stop, so that it takes effect at once.
+// Nothing on the desktop, whose thread steps by itself.
 void audio_nudge_worker();
 // Until the last job's steps have ended: only once it is done or stopped.
 void audio_wait_for_worker();
