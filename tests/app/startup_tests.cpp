@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 #include "app/arguments.h"
@@ -18,6 +16,7 @@
 #include "platform/window.h"
 #include "support/app_session.h"
 #include "support/dialog_clicks.h"
+#include "support/directory_contents.h"
 #include "support/directory_holder.h"
 #include "support/scratch_dir.h"
 #include "support/work_area.h"
@@ -31,13 +30,6 @@ protected:
         write_file_bytes("SOUND.VOC", voice_file_bytes(ramp(3000), 165));
     }
 };
-
-std::vector<std::string> directory_entries() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A refused directory's console message: German and English, each naming it.
 std::string directory_message(const std::string& directory, const std::string& german,
@@ -53,27 +45,13 @@ const std::string card_message = "\nSound Blaster nicht vorhanden oder I/O Adres
 
 }  // namespace
 
-namespace {
-
-// The directory's names and contents, to see that nothing was touched.
-std::vector<std::pair<std::string, std::vector<uint8_t>>> directory_contents(const std::string& directory) {
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> contents;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        contents.emplace_back(entry.path().filename().string(), read_file_bytes(entry.path().string()));
-    }
-    std::sort(contents.begin(), contents.end());
-    return contents;
-}
-
-}  // namespace
-
 TEST_F(StartupTest, HelpAndVersionPrintTheirTextAndEndWithZeroTouchingNothing) {
     struct Case {
         std::vector<std::string> arguments;
         std::string printed;
     };
     for (const char* name : {"007.tmp", "daten.tmp", "kopf.tmp", ".sichern.tmp"}) write_file_bytes(name, {1, 2, 3});
-    const auto before = directory_contents(dir);
+    const DirectoryContents before = directory_contents(dir);
     for (const Case& c : std::vector<Case>{{{"--help"}, usage_text()},
                                            {{"--version"}, version_text()},
                                            {{"SOUND.VOC", "--help"}, usage_text()},
@@ -87,7 +65,7 @@ TEST_F(StartupTest, HelpAndVersionPrintTheirTextAndEndWithZeroTouchingNothing) {
         EXPECT_EQ(run.console, "");
         EXPECT_EQ(run.polls_left, static_cast<int>(polls.size())) << "no start dialog";
         EXPECT_FALSE(window_open());
-        EXPECT_EQ(directory_contents(dir), before);
+        EXPECT_TRUE(same_contents(before, directory_contents(dir)));
     }
 }
 
@@ -169,7 +147,7 @@ TEST_F(StartupTest, AnEditorInALockedDirectoryEndsWithOneBeforeTheStartDialogTou
     DirectoryHolder other;
     ASSERT_TRUE(other.holds());
     for (const char* name : {"daten.tmp", "kopf.tmp", "001.tmp", "netad.tmp"}) write_file_bytes(name, {1, 2, 3});
-    const std::vector<std::string> before = directory_entries();
+    const std::vector<std::string> before = entry_names(directory_contents());
 
     const std::vector<PointerPoll> polls = script({start_dialog_polls(), cancel_selector_polls()});
     const RunResult run = run_editor({}, polls);
@@ -178,7 +156,7 @@ TEST_F(StartupTest, AnEditorInALockedDirectoryEndsWithOneBeforeTheStartDialogTou
     EXPECT_EQ(run.console, directory_message(dir, " arbeitet schon ein anderer Editor !",
                                              "Another editor is already working in "));
     EXPECT_EQ(run.polls_left, static_cast<int>(polls.size())) << "nothing asked";
-    EXPECT_EQ(directory_entries(), before);
+    EXPECT_EQ(entry_names(directory_contents()), before);
     for (const char* name : {"daten.tmp", "kopf.tmp", "001.tmp", "netad.tmp"}) {
         EXPECT_EQ(read_file_bytes(name), (std::vector<uint8_t>{1, 2, 3})) << name;
     }
@@ -186,7 +164,7 @@ TEST_F(StartupTest, AnEditorInALockedDirectoryEndsWithOneBeforeTheStartDialogTou
 
 TEST_F(StartupTest, AnEditorInADirectoryThatTakesNoFileEndsWithOneBeforeTheStartDialog) {
     write_file_bytes("007.tmp", {1, 2, 3});
-    const std::vector<std::string> before = directory_entries();
+    const std::vector<std::string> before = entry_names(directory_contents());
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
     // Root writes anywhere: the run is nobody's.
     const bool as_nobody = geteuid() == 0;
@@ -204,7 +182,7 @@ TEST_F(StartupTest, AnEditorInADirectoryThatTakesNoFileEndsWithOneBeforeTheStart
     EXPECT_EQ(run.console, directory_message(dir, " können keine Arbeitsdateien angelegt werden !",
                                              "The editor cannot write its work files in "));
     EXPECT_EQ(run.polls_left, static_cast<int>(polls.size())) << "nothing asked";
-    EXPECT_EQ(directory_entries(), before);
+    EXPECT_EQ(entry_names(directory_contents()), before);
 }
 
 TEST_F(StartupTest, CancelInTheFirstSelectionEndsWithOneAndPrintsNothing) {

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "sound/voice_format.h"
 #include "support/app_session.h"
 #include "support/dialog_clicks.h"
+#include "support/directory_contents.h"
 #include "support/disk_audio.h"
 #include "support/file_size_limit.h"
 #include "support/work_area.h"
@@ -35,16 +35,6 @@ namespace fs = std::filesystem;
 constexpr uint32_t work_samples = 3000;
 constexpr uint32_t buffer_length = 20000;
 constexpr uint32_t loaded_samples = 100000;
-
-using Files = std::map<std::string, std::vector<uint8_t>>;
-
-Files files_here() {
-    Files files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
-        files[entry.path().filename().string()] = read_file_bytes(entry.path().string());
-    }
-    return files;
-}
 
 struct Writer {
     std::string name;
@@ -103,14 +93,14 @@ TEST_F(FileSizeLimitTest, AWriterThatPassesTheLimitReportsItAndChangesNothing) {
     for (const Writer& writer : writers()) {
         SCOPED_TRACE(writer.name);
         enter_cell(writer);
-        const Files before = files_here();
+        const DirectoryContents before = directory_contents();
         const uint32_t count_before = editor.sample_count;
         {
             const FileSizeLimit limit(writer.output_bytes - 1);
             writer.run();
         }
         EXPECT_EQ(editor.message_code, writer.message);
-        EXPECT_EQ(files_here(), before) << "every file byte for byte as before";
+        EXPECT_TRUE(same_contents(before, directory_contents())) << "every file byte for byte as before";
         EXPECT_EQ(editor.sample_count, count_before);
         expect_consistent_work_area();
     }
@@ -142,7 +132,7 @@ TEST_F(FileSizeLimitTest, ARecordingThatPassesTheLimitLeavesTheBufferAsItWas) {
     fs::current_path("cell");
     enter_main_screen(ramp(work_samples));
     make_buffer(1, {1, 2, 3});
-    const Files before = files_here();
+    const DirectoryContents before = directory_contents();
     std::vector<PointerPoll> polls = click_box(control_box(Control::record));
     polls.resize(polls.size() + 400, PointerPoll{0, 620, 290});
     polls.push_back(PointerPoll{right_button, 620, 290});
@@ -157,7 +147,7 @@ TEST_F(FileSizeLimitTest, ARecordingThatPassesTheLimitLeavesTheBufferAsItWas) {
     EXPECT_NE(console.find("FEHLER BEI DER AUFNAHME !"), std::string::npos) << console;
     EXPECT_EQ(editor.message_code, 2);
     EXPECT_EQ(buffer_samples(1), (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_EQ(files_here(), before);
+    EXPECT_TRUE(same_contents(before, directory_contents()));
 }
 
 class ProgramUnderLimitTest : public ScratchDirTest {};

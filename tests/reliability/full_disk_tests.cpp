@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
@@ -30,6 +29,7 @@
 #include "sound/sound_driver.h"
 #include "sound/voice_format.h"
 #include "support/app_session.h"
+#include "support/directory_contents.h"
 #include "support/disk_audio.h"
 #include "support/work_area.h"
 #include "ui/main_screen_layout.h"
@@ -50,15 +50,10 @@ constexpr uint32_t loaded_samples = 100000;
 constexpr const char* filler_file = "filler";
 constexpr uint32_t unlimited_free_space = 0xFFFFFFFF;
 
-using Files = std::map<std::string, std::vector<uint8_t>>;
-
-// Every file on the small disk but the filler, byte for byte.
-Files files_on_disk() {
-    Files files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
-        const std::string name = entry.path().filename().string();
-        if (name != filler_file) files[name] = read_file_bytes(name);
-    }
+// Every entry on the small disk but the filler, byte for byte.
+DirectoryContents files_on_disk() {
+    DirectoryContents files = directory_contents();
+    files.erase(filler_file);
     return files;
 }
 
@@ -208,33 +203,15 @@ std::vector<WritingOperation> writing_operations() {
 }
 
 struct Before {
-    Files files;
+    DirectoryContents files;
     uint32_t sample_count = 0;
     int32_t sample_rate = 0;
 };
 
 Before take_before() { return {files_on_disk(), editor.sample_count, editor.sample_rate}; }
 
-// The files that differ, with their sizes before and after (-1: absent).
-std::string changed_files(const Files& before, const Files& after) {
-    std::string changes;
-    const auto size_in = [](const Files& files, const std::string& name) {
-        const auto found = files.find(name);
-        return found == files.end() ? std::string("-1") : std::to_string(found->second.size());
-    };
-    Files all = before;
-    all.insert(after.begin(), after.end());
-    for (const auto& [name, bytes] : all) {
-        const auto old_file = before.find(name);
-        const auto new_file = after.find(name);
-        if (old_file != before.end() && new_file != after.end() && old_file->second == new_file->second) continue;
-        changes += " " + name + " (" + size_in(before, name) + " -> " + size_in(after, name) + " bytes)";
-    }
-    return changes;
-}
-
 void expect_as_before(const Before& before) {
-    EXPECT_EQ(changed_files(before.files, files_on_disk()), "") << "every file byte for byte as before";
+    EXPECT_TRUE(same_contents(before.files, files_on_disk())) << "every file byte for byte as before";
     expect_consistent_work_area();
     EXPECT_EQ(editor.sample_count, before.sample_count);
     EXPECT_EQ(editor.sample_rate, before.sample_rate);
@@ -275,7 +252,7 @@ TEST_F(FullDiskTest, WithRoomEnoughEveryWriterRunsToItsEnd) {
         SCOPED_TRACE(operation.name);
         clear_small_disk();
         operation.prepare(dir);
-        const Files before = files_on_disk();
+        const DirectoryContents before = files_on_disk();
         operation.run();
         EXPECT_NE(editor.message_code, 2);
         EXPECT_NE(editor.message_code, message_save_failed);

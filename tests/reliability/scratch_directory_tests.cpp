@@ -3,7 +3,6 @@
 // start-up, and kept whatever the process's current directory becomes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -16,6 +15,7 @@
 #include "platform/disk.h"
 #include "sound/scratch_store.h"
 #include "support/app_session.h"
+#include "support/directory_contents.h"
 #include "support/directory_holder.h"
 #include "support/scratch_dir.h"
 #include "support/work_area.h"
@@ -51,21 +51,14 @@ ScratchDirectory taken_in_a_child(bool as_nobody) {
     return static_cast<ScratchDirectory>(WEXITSTATUS(status));
 }
 
-std::vector<std::string> entries_here() {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST_F(ScratchDirectoryTest, ASecondEditorFindsTheDirectoryLockedAndTouchesNothing) {
     const DirectoryHolder other;
     ASSERT_TRUE(other.holds());
-    EXPECT_EQ(entries_here(), std::vector<std::string>{lock_file}) << "the probe is removed again";
+    EXPECT_EQ(entry_names(directory_contents()), std::vector<std::string>{lock_file}) << "the probe is removed again";
     write_file_bytes(work_area_file, {1, 2, 3});
-    const std::vector<std::string> before = entries_here();
+    const std::vector<std::string> before = entry_names(directory_contents());
     EXPECT_EQ(take_scratch_directory(), ScratchDirectory::locked);
-    EXPECT_EQ(entries_here(), before);
+    EXPECT_EQ(entry_names(directory_contents()), before);
     EXPECT_EQ(read_file_bytes(work_area_file), (std::vector<uint8_t>{1, 2, 3}));
 }
 
@@ -82,7 +75,7 @@ TEST_F(ScratchDirectoryTest, TheLockOfAKilledEditorIsFreeAgain) {
 TEST_F(ScratchDirectoryTest, LettingTheDirectoryGoRemovesTheLockFile) {
     ASSERT_EQ(take_scratch_directory(), ScratchDirectory::ready);
     release_scratch_directory();
-    EXPECT_EQ(entries_here(), std::vector<std::string>{});
+    EXPECT_EQ(entry_names(directory_contents()), std::vector<std::string>{});
     EXPECT_EQ(taken_in_a_child(false), ScratchDirectory::ready);
 }
 
@@ -90,7 +83,7 @@ TEST_F(ScratchDirectoryTest, ADirectoryThatTakesNoFileIsRefusedTouchingNothing) 
     const bool as_nobody = geteuid() == 0;
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
     EXPECT_EQ(taken_in_a_child(as_nobody), ScratchDirectory::unwritable);
-    EXPECT_EQ(entries_here(), std::vector<std::string>{});
+    EXPECT_EQ(entry_names(directory_contents()), std::vector<std::string>{});
     chmod(dir.c_str(), 0700);
 }
 
@@ -139,7 +132,7 @@ TEST_F(ScratchDirectoryTest, AStartDirectoryDeletedDuringTheRunFailsEveryClickWi
     EXPECT_FALSE(run_main_loop(click_box(control_box(Control::delete_part))));
 
     EXPECT_EQ(editor.message_code, message_work_files);
-    EXPECT_EQ(entries_here(), std::vector<std::string>{}) << "nothing written where the process is";
+    EXPECT_EQ(entry_names(directory_contents()), std::vector<std::string>{}) << "nothing written where the process is";
     EXPECT_EQ(file_exists("/netad.tmp"), root_had_one) << "nor at the root";
 }
 

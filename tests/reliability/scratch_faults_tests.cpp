@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -22,6 +21,7 @@
 #include "sound/sound_driver.h"
 #include "support/app_session.h"
 #include "support/dialog_clicks.h"
+#include "support/directory_contents.h"
 #include "support/disk_audio.h"
 #include "support/work_area.h"
 #include "ui/main_screen_layout.h"
@@ -133,32 +133,6 @@ int expected_message(const Button& button, const Fault& fault) {
     return 0;
 }
 
-// Every entry of a directory: a file's bytes, a directory's mark.
-using Entries = std::map<std::string, std::vector<uint8_t>>;
-
-Entries entries_of(const std::string& directory) {
-    Entries entries;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-        const std::string name = entry.path().filename().string();
-        entries[name] = entry.is_directory() ? std::vector<uint8_t>{'/'} : read_file_bytes(entry.path().string());
-    }
-    return entries;
-}
-
-std::string differences(const Entries& before, const Entries& after) {
-    std::string listed;
-    Entries all = before;
-    all.insert(after.begin(), after.end());
-    for (const auto& [name, bytes] : all) {
-        const auto old_entry = before.find(name);
-        const auto new_entry = after.find(name);
-        if (old_entry == before.end()) listed += " " + name + " (new)";
-        else if (new_entry == after.end()) listed += " " + name + " (gone)";
-        else if (old_entry->second != new_entry->second) listed += " " + name + " (changed)";
-    }
-    return listed;
-}
-
 class ScratchFaultTest : public DiskAudioTest, public ::testing::WithParamInterface<Fault> {
 protected:
     void SetUp() override {
@@ -242,7 +216,7 @@ TEST_P(ScratchFaultTest, EveryClickEndsWithItsMessageAndChangesNothing) {
         SCOPED_TRACE(button.name);
         const std::string cell = prepare_cell(button);
         const int expected = expected_message(button, GetParam());
-        const Entries before = entries_of(cell);
+        const DirectoryContents before = directory_contents(cell);
         const uint32_t count_before = editor.sample_count;
 
         click_in_cell(button);
@@ -251,7 +225,7 @@ TEST_P(ScratchFaultTest, EveryClickEndsWithItsMessageAndChangesNothing) {
         EXPECT_EQ(editor.message_code, expected);
         if (expected != 0) {
             EXPECT_EQ(read_pixel(300, 110), 3) << "the message box's face";
-            EXPECT_EQ(differences(before, entries_of(cell)), "") << "every file as it was";
+            EXPECT_TRUE(same_contents(before, directory_contents(cell))) << "every file as it was";
             EXPECT_EQ(editor.sample_count, count_before);
         }
         if (button.name != "File Save") {
