@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "platform/window.h"
 #include "support/app_session.h"
+#include "support/as_nobody.h"
 #include "support/dialog_clicks.h"
 #include "support/directory_contents.h"
 #include "support/directory_holder.h"
@@ -166,15 +167,12 @@ TEST_F(StartupTest, AnEditorInADirectoryThatTakesNoFileEndsWithOneBeforeTheStart
     write_file_bytes("007.tmp", {1, 2, 3});
     const std::vector<std::string> before = entry_names(directory_contents());
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
-    // Root writes anywhere: the run is nobody's.
-    const bool as_nobody = geteuid() == 0;
-    if (as_nobody) {
-        ASSERT_EQ(seteuid(65534), 0);
-    }
     const std::vector<PointerPoll> polls = script({start_dialog_polls(), cancel_selector_polls()});
-    const RunResult run = run_editor({}, polls);
-    if (as_nobody) {
-        ASSERT_EQ(seteuid(0), 0);
+    RunResult run;
+    {
+        const AsNobody nobody(geteuid() == 0);
+        ASSERT_TRUE(nobody.ok());
+        run = run_editor({}, polls);
     }
     chmod(dir.c_str(), 0700);
 

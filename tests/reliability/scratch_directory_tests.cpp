@@ -15,6 +15,7 @@
 #include "platform/disk.h"
 #include "sound/scratch_store.h"
 #include "support/app_session.h"
+#include "support/as_nobody.h"
 #include "support/directory_contents.h"
 #include "support/directory_holder.h"
 #include "support/scratch_dir.h"
@@ -25,9 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr uid_t nobody = 65534;
-constexpr gid_t nogroup = 65534;
 
 class ScratchDirectoryTest : public ScratchDirTest {
 protected:
@@ -43,7 +41,8 @@ protected:
 ScratchDirectory taken_in_a_child(bool as_nobody) {
     const pid_t child = fork();
     if (child == 0) {
-        if (as_nobody && (setgid(nogroup) != 0 || setuid(nobody) != 0)) _exit(9);
+        const AsNobody nobody(as_nobody);
+        if (!nobody.ok()) _exit(9);
         _exit(static_cast<int>(take_scratch_directory()));
     }
     int status = 0;

@@ -20,6 +20,7 @@
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
 #include "support/app_session.h"
+#include "support/as_nobody.h"
 #include "support/dialog_clicks.h"
 #include "support/directory_contents.h"
 #include "support/disk_audio.h"
@@ -35,8 +36,6 @@ namespace fs = std::filesystem;
 // Large enough that Backwards on the marked part goes through "netad.tmp".
 constexpr uint32_t work_samples = 45000;
 constexpr const char* source_name = "SOUND.VOC";
-constexpr uid_t nobody = 65534;
-constexpr gid_t nogroup = 65534;
 
 enum class FaultKind { work_area_removed, directory_under_name, read_only_directory };
 
@@ -180,9 +179,9 @@ protected:
         case FaultKind::read_only_directory:
             if (geteuid() == 0) {
                 for (const fs::directory_entry& entry : fs::directory_iterator(cell)) {
-                    EXPECT_EQ(chown(entry.path().c_str(), nobody, nogroup), 0);
+                    EXPECT_EQ(chown(entry.path().c_str(), nobody_user, nobody_group), 0);
                 }
-                EXPECT_EQ(chown(cell.c_str(), nobody, nogroup), 0);
+                EXPECT_EQ(chown(cell.c_str(), nobody_user, nobody_group), 0);
             }
             EXPECT_EQ(chmod(cell.c_str(), 0555), 0);
             break;
@@ -193,19 +192,12 @@ protected:
     // The click, as nobody where the directory is read-only and the test
     // runs as root.
     void click_in_cell(const Button& button) {
-        const bool as_nobody = GetParam().kind == FaultKind::read_only_directory && geteuid() == 0;
-        if (as_nobody) {
-            ASSERT_EQ(setegid(nogroup), 0);
-            ASSERT_EQ(seteuid(nobody), 0);
-        }
+        const AsNobody nobody(GetParam().kind == FaultKind::read_only_directory && geteuid() == 0);
+        ASSERT_TRUE(nobody.ok());
         run_main_loop(with_wait(button.click));
         // A play the polls ran out in goes on: the next click needs the card.
         driver_stop();
         EXPECT_TRUE(driver_finishes());
-        if (as_nobody) {
-            ASSERT_EQ(seteuid(0), 0);
-            ASSERT_EQ(setegid(0), 0);
-        }
     }
 
     int cells = 0;
