@@ -22,6 +22,7 @@
 #include "support/scratch_dir.h"
 #include "support/voice_blocks.h"
 #include "support/voice_peers.h"
+#include "support/waiting.h"
 #include "support/work_area.h"
 
 namespace fs = std::filesystem;
@@ -634,11 +635,13 @@ TEST_F(SavingTest, AKilledSaveIsRecoveredWhereNamesHoldNewlines) {
         const pid_t child = save_in_child();
         ASSERT_GE(child, 0);
         // Killed as soon as the temporary file is seen.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         bool ended = false;
-        while (!ended && !file_exists(temporary) && std::chrono::steady_clock::now() < deadline) {
-            ended = waitpid(child, nullptr, WNOHANG) == child;
-        }
+        wait_until(
+            [&] {
+                ended = waitpid(child, nullptr, WNOHANG) == child;
+                return ended || file_exists(temporary);
+            },
+            std::chrono::seconds(30));
         if (!ended) {
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
