@@ -276,7 +276,7 @@ TEST_F(LoadingTest, ALongWalkShowsItsProgressAndHonoursARequestToEnd) {
     set_quit_handler(nullptr);
     clear_quit_request();
     ASSERT_FALSE(strip_at_quit.empty()) << "the quit handler did not run";
-    EXPECT_EQ(std::count(strip_at_quit.begin(), strip_at_quit.end(), uint8_t{3}) > 1000, true)
+    EXPECT_GT(std::count(strip_at_quit.begin(), strip_at_quit.end(), uint8_t{3}), 1000)
         << "the progress strip's face";
     EXPECT_GT(std::count(strip_at_quit.begin(), strip_at_quit.end(), uint8_t{8}), 50) << "its text";
     EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);

@@ -10,6 +10,7 @@
 #include "core/editor_state.h"
 #include "platform/disk.h"
 #include "platform/heap.h"
+#include "support/directory_contents.h"
 #include "support/scratch_dir.h"
 #include "support/work_area.h"
 
@@ -146,7 +147,7 @@ TEST_F(ScratchStoreTest, CopyMovesPiecesAndRemainderAndStopsAtTheEnd) {
 
 TEST_F(ScratchStoreTest, CleanUpWhenNothingExistsSucceedsSilently) {
     delete_scratch_files();
-    SUCCEED();
+    EXPECT_TRUE(same_contents({}, directory_contents())) << "it made nothing";
 }
 
 TEST_F(ScratchStoreTest, TheCleanUpRemovesEveryScratchFileAndNothingElse) {
