@@ -61,12 +61,6 @@ struct Button {
 // wait through.
 std::vector<PointerPoll> waiting(int count) { return std::vector<PointerPoll>(count, PointerPoll{0, 620, 290}); }
 
-std::vector<PointerPoll> with_wait(std::vector<PointerPoll> polls) {
-    const std::vector<PointerPoll> rest = waiting(20000);
-    polls.insert(polls.end(), rest.begin(), rest.end());
-    return polls;
-}
-
 std::vector<Button> buttons() {
     const auto none = [] {};
     const std::set<std::string> pass{pass_file};
@@ -194,7 +188,7 @@ protected:
     void click_in_cell(const Button& button) {
         const AsNobody nobody(GetParam().kind == FaultKind::read_only_directory && geteuid() == 0);
         ASSERT_TRUE(nobody.ok());
-        run_main_loop(with_wait(button.click));
+        run_main_loop(button.click + waiting(20000));
         // A play the polls ran out in goes on: the next click needs the card.
         driver_stop();
         EXPECT_TRUE(driver_finishes());
