@@ -152,9 +152,12 @@ TEST_F(MainLoopTest, ButtonsThatNeedAMarkedPartShowNoPressWithoutOne) {
         ASSERT_LE(editor.view_length, 1u);
         const std::vector<uint8_t> screen = whole_screen();
         const std::vector<uint8_t> work_area = read_file_bytes("daten.tmp");
-        for (const ScreenRect& box : {control_box(Control::reverse), control_box(Control::delete_part), control_box(Control::volume_up), control_box(Control::volume_down), control_box(Control::filter), control_box(Control::play),
-                                      control_box(Control::soundless), control_box(Control::read_in), control_box(Control::hall), control_box(Control::echo), control_box(Control::room), control_box(Control::fade_in),
-                                      control_box(Control::fade_out), control_box(Control::pack), control_box(Control::speed_up), control_box(Control::speed_down), control_box(Control::save)}) {
+        for (const Control control :
+             {Control::reverse, Control::delete_part, Control::volume_up, Control::volume_down, Control::filter,
+              Control::play, Control::soundless, Control::read_in, Control::hall, Control::echo, Control::room,
+              Control::fade_in, Control::fade_out, Control::pack, Control::speed_up, Control::speed_down,
+              Control::save}) {
+            const ScreenRect box = control_box(control);
             EXPECT_FALSE(run_main_loop(click_box(box)));
             EXPECT_EQ(whole_screen(), screen) << box.x1 << "," << box.y1;
             EXPECT_EQ(editor.message_code, 0);

@@ -80,7 +80,9 @@ TEST_F(MainScreenTest, OnlyTheLowerSquaresOfTheTogglePairsStartPressed) {
             EXPECT_TRUE(looks_raised(x, y)) << "square at (" << x << "," << y << ") should be raised";
         }
     }
-    for (const ScreenRect& box : {control_box(Control::show_full), control_box(Control::pack), control_box(Control::load), control_box(Control::save), control_box(Control::setup), control_box(Control::exit)}) {
+    for (const Control control :
+         {Control::show_full, Control::pack, Control::load, Control::save, Control::setup, Control::exit}) {
+        const ScreenRect box = control_box(control);
         EXPECT_TRUE(looks_raised(box.x1, box.y1)) << "(" << box.x1 << "," << box.y1 << ")";
     }
 }
@@ -152,8 +154,9 @@ TEST_P(CaptionColourTest, PlainColoursTakeTheColourOutOfTheCaptions) {
         ScreenRect box;
         int colour;
     };
-    for (const Group& group : {Group{control_box(Control::hall), 1}, Group{control_box(Control::filter), 1}, Group{control_box(Control::read_in), 4},
-                               Group{control_box(Control::mix), 4}, Group{control_box(Control::load), 6}, Group{control_box(Control::save), 6}}) {
+    for (const Group& group : {Group{control_box(Control::hall), 1}, Group{control_box(Control::filter), 1},
+                               Group{control_box(Control::read_in), 4}, Group{control_box(Control::mix), 4},
+                               Group{control_box(Control::load), 6}, Group{control_box(Control::save), 6}}) {
         const int count = count_colour(group.box.x1, group.box.y1, group.box.x2, group.box.y2, group.colour);
         if (GetParam().coloured) {
             EXPECT_GT(count, 0) << "colour " << group.colour << " at (" << group.box.x1 << "," << group.box.y1 << ")";
@@ -180,11 +183,13 @@ TEST_F(MainScreenTest, LanguagesDifferOnlyInTheirTexts) {
     // Captions lie inside their boxes' faces; the panel headings and the
     // EXIT/ENDE letters in their own rows.
     std::vector<Rect> text_areas = {{483, 302, 637, 314}, {483, 332, 622, 344}, {603, 423, 636, 477}};
-    for (const ScreenRect& box : {control_box(Control::show_full), control_box(Control::show_part), control_box(Control::soundless), control_box(Control::delete_part), control_box(Control::speed_down),
-                                  control_box(Control::speed_up), control_box(Control::hall), control_box(Control::echo), control_box(Control::room), control_box(Control::play), control_box(Control::volume_up),
-                                  control_box(Control::volume_down), control_box(Control::fade_in), control_box(Control::fade_out), control_box(Control::reverse), control_box(Control::filter),
-                                  control_box(Control::read_in), control_box(Control::play_buffer), control_box(Control::record), control_box(Control::save_buffer), control_box(Control::insert),
-                                  control_box(Control::paste), control_box(Control::merge), control_box(Control::mix), control_box(Control::load), control_box(Control::save)}) {
+    for (const Control control :
+         {Control::show_full, Control::show_part, Control::soundless, Control::delete_part, Control::speed_down,
+          Control::speed_up, Control::hall, Control::echo, Control::room, Control::play, Control::volume_up,
+          Control::volume_down, Control::fade_in, Control::fade_out, Control::reverse, Control::filter,
+          Control::read_in, Control::play_buffer, Control::record, Control::save_buffer, Control::insert,
+          Control::paste, Control::merge, Control::mix, Control::load, Control::save}) {
+        const ScreenRect box = control_box(control);
         text_areas.push_back({box.x1 + 3, box.y1 + 3, box.x2 - 2, box.y2 - 2});
     }
     std::vector<int> changes(text_areas.size(), 0);
