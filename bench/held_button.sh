@@ -33,4 +33,4 @@ share "held on a button face (Show Full)" 60 315 1
 share "held + square stepping (Read In buffer)" 352 427 1
 
 click 620 450   # EXIT
-wait_for_end 5 || echo "the editor did not end after EXIT" >&2
+wait_for_end || echo "the editor did not end after EXIT" >&2

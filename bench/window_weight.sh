@@ -38,4 +38,4 @@ printf '%-34s %6s\n' "threads" "$(awk '/^Threads/ { print $2 }' "/proc/$pid/stat
 gl=$(grep -oE '[^/]*(libGL|libGLX|libEGL|libOpenGL|swrast|llvmpipe|libLLVM)[^ ]*' "/proc/$pid/maps" | sort -u | tr '\n' ' ')
 printf '%-34s %s\n' "OpenGL libraries loaded" "${gl:-none}"
 click 620 450   # EXIT
-wait_for_end 5 || echo "the editor did not end after EXIT" >&2
+wait_for_end || echo "the editor did not end after EXIT" >&2
