@@ -83,7 +83,6 @@ struct BenchFiles {
         std::fclose(file);
     }
     ~BenchFiles() {
-        if (dir.empty()) return;
         std::error_code ignored;
         fs::current_path(fs::path(dir).parent_path(), ignored);
         fs::remove_all(dir, ignored);
