@@ -13,9 +13,11 @@ start_session "${1:-}"
 start_to_window() {
   coproc watch { stdbuf -oL xev -root -event substructure; }
   sleep 0.3
+  # A watcher that could not reach the display has ended already.
+  [[ -n ${watch_PID:-} ]] && kill -0 "$watch_PID" 2>/dev/null || { echo "xev did not start" >&2; exit 1; }
   local start mapped line
   start=$(date +%s%N)
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$binary" </dev/null 2>/dev/null &
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$binary" </dev/null >/dev/null 2>&1 &
   local editor=$!
   while read -r -t 5 line <&"${watch[0]}"; do
     [[ $line == MapNotify* ]] && { mapped=$(date +%s%N); break; }
@@ -27,7 +29,10 @@ start_to_window() {
 }
 
 times=()
-for _ in 1 2 3 4 5; do times+=("$(start_to_window)"); done
+for _ in 1 2 3 4 5; do
+  time_us=$(start_to_window) || exit 1
+  times+=("$time_us")
+done
 median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p)
 awk -v us="$median" 'BEGIN { printf "%-34s %6.3f s\n", "start to first window (median of 5)", us / 1e6 }'
 
