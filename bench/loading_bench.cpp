@@ -112,19 +112,21 @@ void BM_PlainBlockCopy(benchmark::State& state) {
 
 void BM_LoadOneBlock(benchmark::State& state) {
     editor.file_path = bench_files().one_block;
-    for (auto _ : state) load_voice_file();
+    const VoiceSurvey survey = survey_voice_file(editor.file_path);
+    for (auto _ : state) load_voice_file(survey);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * large_sample_count);
 }
 
 void BM_LoadContinuationBlocks(benchmark::State& state) {
     editor.file_path = bench_files().many_blocks;
-    for (auto _ : state) load_voice_file();
+    const VoiceSurvey survey = survey_voice_file(editor.file_path);
+    for (auto _ : state) load_voice_file(survey);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * large_sample_count);
 }
 
 void BM_BuildPlayFileOfWholeWorkArea(benchmark::State& state) {
     editor.file_path = bench_files().one_block;
-    load_voice_file();
+    load_voice_file(survey_voice_file(editor.file_path));
     for (auto _ : state) build_play_file(0, editor.sample_count, 0);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * editor.sample_count);
 }

@@ -90,12 +90,13 @@ void insert_from_buffer() {
         clear_progress();
         return;
     }
-    copy_bytes(work_area, rebuilt, split, block.get());
-    copy_bytes(buffer, rebuilt, inserted, block.get());
-    copy_bytes(work_area, rebuilt, uint64_t{editor.sample_count} + work_area_overhead - split, block.get());
+    const bool read = copy_bytes(work_area, rebuilt, split, block.get()) &&
+                      copy_bytes(buffer, rebuilt, inserted, block.get()) &&
+                      copy_bytes(work_area, rebuilt, uint64_t{editor.sample_count} + work_area_overhead - split,
+                                 block.get());
     std::fclose(work_area);
     std::fclose(buffer);
-    replace_work_area(rebuilt, rebuild_file);
+    replace_work_area(rebuilt, rebuild_file, read);
     clear_progress();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The codes editor.message_code takes: message boxes 1 to 9, progress texts
+// The codes editor.message_code takes: message boxes 1 to 10, progress texts
 // 100 to 122. Their texts are kept where the boxes are drawn.
 
 #include <cstdint>
@@ -19,6 +19,8 @@ enum MessageCode : uint8_t {
     message_work_files = 8,
     // The chosen file could not be read; nothing was loaded.
     message_unreadable = 9,
+    // A scratch file could not be read; nothing was changed.
+    message_work_files_unreadable = 10,
 
     progress_read_in = 100,
     progress_paste = 101,

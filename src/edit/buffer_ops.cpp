@@ -43,15 +43,15 @@ void store_part_in_buffer() {
     begin_progress(progress_read_in);
     std::FILE* source = nullptr;
     std::FILE* target = nullptr;
-    if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, buffer_file_name(editor.read_buffer), "wb"}})) {
+    // The new buffer takes the place of the old one only once it is complete.
+    if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb"}})) {
         end_progress();
         return;
     }
     std::fseek(source, static_cast<long>(work_area_data_offset + part.start), SEEK_SET);
-    copy_bytes(source, target, part.length(), block.get());
+    const bool read = copy_bytes(source, target, part.length(), block.get());
     std::fclose(source);
-    // A buffer cut short by a full disk is no buffer at all.
-    if (!finish_written_file(target)) delete_scratch_file(buffer_file_name(editor.read_buffer));
+    install_scratch_file(target, pass_file, buffer_file_name(editor.read_buffer), read);
     block.reset();
     end_progress();
 }
@@ -79,17 +79,17 @@ void overwrite_from_buffer() {
     // Bytes of the work area after the covered stretch, terminator included.
     const int64_t after = int64_t{editor.sample_count} + work_area_overhead -
                           static_cast<int64_t>(work_area_data_offset + covered_end);
-    copy_bytes(work, target, uint64_t{work_area_data_offset} + m1, block.get());
+    bool read = copy_bytes(work, target, uint64_t{work_area_data_offset} + m1, block.get());
     if (after > 0) std::fseek(work, static_cast<long>(length), SEEK_CUR);
-    copy_bytes(buffer, target, length, block.get());
+    read = read && copy_bytes(buffer, target, length, block.get());
     if (after > 0) {
-        copy_bytes(work, target, static_cast<uint64_t>(after), block.get());
+        read = read && copy_bytes(work, target, static_cast<uint64_t>(after), block.get());
     } else {
         std::fputc(0, target);
     }
     std::fclose(work);
     std::fclose(buffer);
-    replace_work_area(target, rebuild_file);
+    replace_work_area(target, rebuild_file, read);
     end_progress();
 }
 
@@ -106,10 +106,10 @@ void append_from_buffer() {
         return;
     }
     std::fseek(work, static_cast<long>(work_area_data_offset + editor.sample_count), SEEK_SET);
-    copy_bytes(buffer, work, length, block.get());
+    const bool read = copy_bytes(buffer, work, length, block.get());
     std::fputc(0, work);
     std::fclose(buffer);
-    if (finish_grown_work_area(work, uint64_t{editor.sample_count} + work_area_overhead)) {
+    if (finish_grown_work_area(work, uint64_t{editor.sample_count} + work_area_overhead, read)) {
         seal_work_area(work_area_file);
     }
     end_progress();
@@ -128,19 +128,23 @@ void mix_from_buffer() {
     if (buffer == nullptr) return;
     // A buffer reaching past the end first gets silence to land on, with two
     // silent samples after the mixed stretch.
-    if (mixed_end > editor.sample_count &&
-        (!growth_allowed(mixed_end + 2) || !pad_with_silence(static_cast<uint32_t>(mixed_end - editor.sample_count + 2)))) {
-        std::fclose(buffer);
-        return;
+    uint32_t padding = 0;
+    if (mixed_end > editor.sample_count) {
+        if (!growth_allowed(mixed_end + 2)) {
+            std::fclose(buffer);
+            return;
+        }
+        padding = static_cast<uint32_t>(mixed_end - editor.sample_count + 2);
     }
 
     const int k = editor.mix_intensity;
     uint8_t* mix_samples = mix_block.get();
     in_place_pass(m1, static_cast<uint32_t>(length), work_block.get(), mix_samples_per_block,
                   [buffer, mix_samples, k](uint8_t* samples, uint32_t count) {
-                      std::fread(mix_samples, 1, count, buffer);
+                      if (!read_exactly(buffer, mix_samples, count)) return false;
                       mix_pairs(samples, samples, mix_samples, count, k);
-                  });
+                      return true;
+                  }, padding);
     std::fclose(buffer);
     work_block.reset();
     mix_block.reset();

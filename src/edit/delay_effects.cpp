@@ -33,29 +33,44 @@ int intensity_for(uint16_t delay) {
 // changes all but its lowest delay samples, which are only partners there;
 // they are kept in memory and become the top of the next window, changed by
 // partners below them. So every sample is read once and written once.
-void delay_windows(uint32_t base, uint32_t w, uint16_t delay, uint8_t* in, uint8_t* out) {
+bool delay_windows(uint32_t base, uint32_t w, uint16_t delay, uint8_t* in, uint8_t* out) {
     const int k = intensity_for(delay);
     std::FILE* file = open_scratch_file(work_area_file, "rb+");
-    if (file == nullptr) return;
+    if (file == nullptr) return false;
     // The windows are the buffer: every read and write is one whole window.
     std::setvbuf(file, nullptr, _IONBF, 0);
     const long first = static_cast<long>(work_area_data_offset + uint64_t{base});
     uint32_t top = w;
     uint32_t carried = 0;
+    bool read = true;
     while (top > delay) {
         const uint32_t count = std::min(window_samples, top);
         const uint32_t fresh = count - carried;
         const long offset = first + static_cast<long>(top - count);
         std::memmove(in + fresh, in, carried);
         std::fseek(file, offset, SEEK_SET);
-        std::fread(in, 1, fresh, file);
+        if (!read_exactly(file, in, fresh)) {
+            read = false;
+            break;
+        }
         mix_pairs(out, in + delay, in, count - delay, k);
         std::fseek(file, offset + delay, SEEK_SET);
         std::fwrite(out, 1, count - delay, file);
         carried = delay;
         top -= count - delay;
     }
-    finish_written_file(file);
+    if (!read) work_files_unreadable();
+    return finish_written_file(file) && read;
+}
+
+// The delay over [base, base + w), after the work area grew by padding
+// samples of silence for it to reach into; the work area as it was when
+// anything failed.
+void delay_rewrite(uint32_t base, uint32_t w, uint32_t padding, uint16_t delay, uint8_t* a, uint8_t* b) {
+    KeptWorkArea kept;
+    if (!keep_work_area(base, w, a, window_samples, kept)) return;
+    const bool done = (padding == 0 || pad_with_silence(padding)) && delay_windows(base, w, delay, a, b);
+    end_rewrite(kept, done, a, window_samples);
 }
 
 }  // namespace
@@ -68,8 +83,8 @@ void delay_effect_whole(uint16_t delay) {
     if (!growth_allowed(uint64_t{editor.sample_count} + delay)) return;
     HeapBlock a = take_block(window_block_bytes);
     HeapBlock b = take_block(window_block_bytes);
-    if (!pad_with_silence(delay)) return;
-    delay_windows(0, editor.sample_count, delay, a.get(), b.get());
+    const uint32_t w = editor.sample_count;
+    delay_rewrite(0, w + delay, delay, delay, a.get(), b.get());
     a.reset();
     b.reset();
     redraw_whole_sample();
@@ -83,10 +98,12 @@ void delay_effect_part(uint16_t delay) {
     if (padding > 0 && !growth_allowed(uint64_t{editor.sample_count} + padding)) return;
     HeapBlock a = take_block(window_block_bytes);
     HeapBlock b = take_block(window_block_bytes);
-    if (padding > 0 && !pad_with_silence(padding)) return;
     const uint32_t w = part.length() + delay;
-    if (w < shortest_part_window) return;
-    delay_windows(part.start, w, delay, a.get(), b.get());
+    if (w < shortest_part_window) {
+        if (padding > 0) pad_with_silence(padding);
+        return;
+    }
+    delay_rewrite(part.start, w, padding, delay, a.get(), b.get());
     a.reset();
     b.reset();
     redraw_whole_sample();

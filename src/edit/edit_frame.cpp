@@ -24,32 +24,78 @@ SampleRange scope_range(uint8_t whole_toggle) {
     return marked_part();
 }
 
+bool keep_work_area(uint32_t start, uint64_t count, uint8_t* block, uint32_t block_size, KeptWorkArea& kept) {
+    std::FILE* work = nullptr;
+    std::FILE* copy = nullptr;
+    if (!open_scratch_files({{&work, work_area_file, "rb"}, {&copy, kept_bytes_file, "wb"}})) return false;
+    const int64_t size = open_file_length(work);
+    kept.offset = work_area_data_offset + uint64_t{start};
+    kept.old_size = size < 0 ? 0 : static_cast<uint64_t>(size);
+    const uint64_t end = std::min(kept.offset + count, kept.old_size);
+    bool read = size >= 0 && std::fseek(work, static_cast<long>(kept.offset), SEEK_SET) == 0;
+    if (read && end > kept.offset) read = copy_bytes(work, copy, end - kept.offset, block, block_size);
+    std::fclose(work);
+    const bool written = finish_written_file(copy);
+    if (!read) work_files_unreadable();
+    if (read && written) return true;
+    delete_scratch_file(kept_bytes_file);
+    return false;
+}
+
+bool end_rewrite(const KeptWorkArea& kept, bool done, uint8_t* block, uint32_t block_size) {
+    if (!done) {
+        // The failure's own message stays: the put-back is what it promised.
+        const uint8_t failure = editor.message_code;
+        std::FILE* copy = nullptr;
+        std::FILE* work = nullptr;
+        if (open_scratch_files({{&copy, kept_bytes_file, "rb"}, {&work, work_area_file, "rb+"}})) {
+            std::fseek(work, static_cast<long>(kept.offset), SEEK_SET);
+            const int64_t kept_count = open_file_length(copy);
+            if (kept_count > 0) copy_bytes(copy, work, static_cast<uint64_t>(kept_count), block, block_size);
+            std::fclose(copy);
+            truncate_open_file(work, static_cast<int64_t>(kept.old_size));
+            std::fclose(work);
+            seal_work_area(work_area_file);
+        }
+        editor.message_code = failure;
+    }
+    delete_scratch_file(kept_bytes_file);
+    return done;
+}
+
 namespace {
 // Read count samples at the file's position, change them, and write them back
 // over themselves; the stream is left just after them, ready to read again.
-void change_in_place(std::FILE* file, uint8_t* block, uint32_t count, const BlockChange& change) {
-    const size_t got = std::fread(block, 1, count, file);
-    std::fseek(file, -static_cast<long>(got), SEEK_CUR);
-    change(block, static_cast<uint32_t>(got));
-    std::fwrite(block, 1, got, file);
+// False when they could not all be read or the change's own source failed.
+bool change_in_place(std::FILE* file, uint8_t* block, uint32_t count, const BlockChange& change) {
+    if (!read_exactly(file, block, count) || !change(block, count)) return false;
+    std::fseek(file, -static_cast<long>(count), SEEK_CUR);
+    std::fwrite(block, 1, count, file);
     std::fseek(file, 0, SEEK_CUR);
+    return true;
 }
 }  // namespace
 
-void in_place_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t block_size,
-                   const BlockChange& change) {
+bool in_place_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t block_size,
+                   const BlockChange& change, uint32_t padding) {
+    KeptWorkArea kept;
+    if (!keep_work_area(start, length, block, block_size, kept)) return false;
+    if (padding > 0 && !pad_with_silence(padding)) return end_rewrite(kept, false, block, block_size);
     std::FILE* file = open_scratch_file(work_area_file, "rb+");
-    if (file == nullptr) return;
+    if (file == nullptr) return end_rewrite(kept, false, block, block_size);
     // The block is the buffer: every read and write is one whole block.
     std::setvbuf(file, nullptr, _IONBF, 0);
     std::fseek(file, static_cast<long>(work_area_data_offset + uint64_t{start}), SEEK_SET);
     uint32_t remaining = length;
-    while (remaining > block_size) {
-        change_in_place(file, block, block_size, change);
-        remaining -= block_size;
+    bool read = true;
+    while (read && remaining > 0) {
+        const uint32_t count = std::min(remaining, block_size);
+        read = change_in_place(file, block, count, change);
+        remaining -= count;
     }
-    if (remaining > 0) change_in_place(file, block, remaining, change);
-    finish_written_file(file);
+    if (!read) work_files_unreadable();
+    const bool written = finish_written_file(file);
+    return end_rewrite(kept, read && written, block, block_size);
 }
 
 bool pad_with_silence(uint32_t k) {
@@ -72,11 +118,8 @@ bool pad_with_silence(uint32_t k) {
     return true;
 }
 
-bool replace_work_area(std::FILE* new_file, const char* name) {
-    if (!finish_written_file(new_file) || !rename_scratch_file(name, work_area_file)) {
-        delete_scratch_file(name);
-        return false;
-    }
+bool replace_work_area(std::FILE* new_file, const char* name, bool read) {
+    if (!install_scratch_file(new_file, name, work_area_file, read)) return false;
     // One rename over the old file: there is never a moment without a work area.
     seal_work_area(work_area_file);
     return true;

@@ -47,7 +47,10 @@ void level_pass(MessageCode progress_code, SampleRange range, const SampleTable&
     HeapBlock block = take_block(level_block_bytes);
     begin_progress(progress_code);
     in_place_pass(range.start, range.length(), block.get(), level_block,
-                  [&table](uint8_t* samples, uint32_t count) { apply_table(samples, count, table); });
+                  [&table](uint8_t* samples, uint32_t count) {
+                      apply_table(samples, count, table);
+                      return true;
+                  });
     block.reset();
     end_progress();
 }
@@ -116,6 +119,7 @@ void fade_in() {
             if (level < 2) level = 0;
             table = softened_times(std::max(level - 1, 0));
         }, table);
+        return true;
     });
     block.reset();
 }
@@ -137,6 +141,7 @@ void fade_out() {
             ++level;
             table = softened_times(level);
         }, table);
+        return true;
     });
     block.reset();
 }

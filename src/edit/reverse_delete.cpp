@@ -39,54 +39,34 @@ void reverse_bytes(uint8_t* samples, uint32_t count) {
 
 // Read count samples from sample offset `from`, reverse them and append them.
 // The read is positioned: a buffered stream would throw its read-ahead away
-// at every step backwards.
-void append_reversed(std::FILE* source, uint64_t from, uint32_t count, uint8_t* block, std::FILE* target) {
-    // A short read leaves the rest of the block as it was, as fread did.
-    read_open_file_at(source, work_area_data_offset + from, block, count);
+// at every step backwards. False when they could not all be read.
+bool append_reversed(std::FILE* source, uint64_t from, uint32_t count, uint8_t* block, std::FILE* target) {
+    if (read_open_file_at(source, work_area_data_offset + from, block, count) != count) return false;
     reverse_bytes(block, count);
     std::fwrite(block, 1, count, target);
+    return true;
 }
 
-// A large whole work area is rebuilt: its samples are read from the end
-// backwards, block by block, so that none is read twice.
-bool reverse_whole_through_pass_file(uint8_t* block) {
+// A large range is reversed by a rebuild: the bytes before it are copied, its
+// samples are read from its end backwards, block by block, so that none is
+// read twice, and the rest is copied up to the terminator.
+bool reverse_through_pass_file(const SampleRange& range, uint8_t* block) {
     std::FILE* source = nullptr;
     std::FILE* target = nullptr;
     if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb"}})) return false;
-    copy_bytes(source, target, work_area_data_offset, block);
-    uint32_t left = editor.sample_count;
-    while (left > reverse_samples_per_block) {
+    bool read = copy_bytes(source, target, uint64_t{work_area_data_offset} + range.start, block);
+    uint32_t left = range.length();
+    while (read && left > reverse_samples_per_block) {
         left -= reverse_samples_per_block;
-        append_reversed(source, left, reverse_samples_per_block, block, target);
+        read = append_reversed(source, uint64_t{range.start} + left, reverse_samples_per_block, block, target);
     }
-    append_reversed(source, 0, left, block, target);
-    std::fputc(0, target);
-    std::fclose(source);
-    return replace_work_area(target, pass_file);
-}
-
-// A large part is reversed into the pass file and copied back over itself;
-// a pass file the disk had no room for is never copied back.
-bool reverse_part_through_pass_file(const SampleRange& part, uint8_t* block) {
-    std::FILE* source = nullptr;
-    std::FILE* target = nullptr;
-    if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb"}})) return false;
-    uint32_t left = part.length();
-    while (left > reverse_samples_per_block) {
-        left -= reverse_samples_per_block;
-        append_reversed(source, uint64_t{part.start} + left, reverse_samples_per_block, block, target);
+    read = read && append_reversed(source, range.start, left, block, target);
+    if (read) {
+        std::fseek(source, static_cast<long>(work_area_data_offset + uint64_t{range.end}), SEEK_SET);
+        read = copy_bytes(source, target, uint64_t{editor.sample_count} - range.end + 1, block);
     }
-    append_reversed(source, part.start, left, block, target);
     std::fclose(source);
-    if (!finish_written_file(target)) return false;
-
-    std::FILE* reversed = nullptr;
-    std::FILE* work = nullptr;
-    if (!open_scratch_files({{&reversed, pass_file, "rb"}, {&work, work_area_file, "rb+"}})) return false;
-    std::fseek(work, static_cast<long>(work_area_data_offset + part.start), SEEK_SET);
-    copy_bytes(reversed, work, part.length(), block);
-    std::fclose(reversed);
-    return finish_written_file(work);
+    return replace_work_area(target, pass_file, read);
 }
 
 }  // namespace
@@ -99,11 +79,13 @@ void reverse_samples() {
     const SampleRange range = scope_range(editor.reverse_whole);
     bool reversed = true;
     if (range.length() < reverse_samples_per_block || editor.sample_count < reverse_samples_per_block) {
-        in_place_pass(range.start, range.length(), block.get(), reverse_samples_per_block, reverse_bytes);
-    } else if (editor.reverse_whole == 1) {
-        reversed = reverse_whole_through_pass_file(block.get());
+        in_place_pass(range.start, range.length(), block.get(), reverse_samples_per_block,
+                      [](uint8_t* samples, uint32_t count) {
+                          reverse_bytes(samples, count);
+                          return true;
+                      });
     } else {
-        reversed = reverse_part_through_pass_file(range, block.get());
+        reversed = reverse_through_pass_file(range, block.get());
     }
     if (reversed) redraw_whole_sample();
     block.reset();
@@ -123,12 +105,12 @@ void delete_part() {
         end_progress();
         return;
     }
-    copy_bytes(source, target, uint64_t{work_area_data_offset} + part.start, block.get());
+    bool read = copy_bytes(source, target, uint64_t{work_area_data_offset} + part.start, block.get());
     std::fseek(source, static_cast<long>(part.length()), SEEK_CUR);
-    copy_bytes(source, target, uint64_t{editor.sample_count} - part.end, block.get());
+    read = read && copy_bytes(source, target, uint64_t{editor.sample_count} - part.end, block.get());
     std::fputc(0, target);
     std::fclose(source);
-    replace_work_area(target, pass_file);
+    replace_work_area(target, pass_file, read);
     block.reset();
     end_progress();
 }

@@ -91,7 +91,8 @@ void repeat_samples(const uint8_t* in, uint8_t* out, uint32_t written, uint32_t 
 // The frame both speed changes share: the header and the samples before the
 // part are copied, the part is treated, the rest is copied up to the
 // terminator, and the new file replaces the work area. False when the disk
-// had no room for it.
+// had no room for it or the work area could not be read; treat_part says
+// whether it could read the part.
 template <typename TreatPart>
 bool rebuild_around_part(const SampleRange& part, uint8_t* copy_block, TreatPart treat_part) {
     HeapBlock source_buffer = take_block(speed_file_buffer);
@@ -101,14 +102,14 @@ bool rebuild_around_part(const SampleRange& part, uint8_t* copy_block, TreatPart
     if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb+"}})) return false;
     std::setvbuf(source, reinterpret_cast<char*>(source_buffer.get()), _IOFBF, speed_file_buffer);
     std::setvbuf(target, reinterpret_cast<char*>(target_buffer.get()), _IOFBF, speed_file_buffer);
-    copy_bytes(source, target, uint64_t{work_area_data_offset} + part.start, copy_block, speed_copy_piece);
-    treat_part(source, target, part.length());
-    copy_bytes(source, target, uint64_t{editor.sample_count} - part.end + 1, copy_block, speed_copy_piece);
+    bool read = copy_bytes(source, target, uint64_t{work_area_data_offset} + part.start, copy_block, speed_copy_piece);
+    read = read && treat_part(source, target, part.length());
+    read = read && copy_bytes(source, target, uint64_t{editor.sample_count} - part.end + 1, copy_block, speed_copy_piece);
     std::fseek(target, -1, SEEK_END);
     std::fputc(0, target);
     std::fclose(source);
     // Before the file buffers go.
-    return replace_work_area(target, pass_file);
+    return replace_work_area(target, pass_file, read);
 }
 
 // The sample count after speed_down_part(n) on a part of r samples.
@@ -131,18 +132,19 @@ bool speed_up_part(int16_t interval) {
         HeapBlock out = take_block(speed_up_samples + block_slack - speed_up_samples / n);
         const bool rebuilt = rebuild_around_part(part, in.get(), [&](std::FILE* source, std::FILE* target, uint32_t remaining) {
             while (remaining > speed_up_samples) {
-                std::fread(in.get(), 1, speed_up_samples, source);
+                if (!read_exactly(source, in.get(), speed_up_samples)) return false;
                 const uint32_t written = speed_up_written(speed_up_samples, n, false);
                 drop_samples(in.get(), out.get(), written, n);
                 std::fwrite(out.get(), 1, written, target);
                 remaining -= speed_up_samples;
             }
             if (remaining > 0) {
-                std::fread(in.get(), 1, remaining, source);
+                if (!read_exactly(source, in.get(), remaining)) return false;
                 const uint32_t written = speed_up_written(remaining, n, true);
                 drop_samples(in.get(), out.get(), written, n);
                 std::fwrite(out.get(), 1, written, target);
             }
+            return true;
         });
         if (!rebuilt) return false;
     }
@@ -159,18 +161,19 @@ void speed_down_part(int16_t interval) {
         HeapBlock out = take_block(2 * speed_down_samples + block_slack);
         const bool rebuilt = rebuild_around_part(part, out.get(), [&](std::FILE* source, std::FILE* target, uint32_t remaining) {
             while (remaining > speed_down_samples) {
-                std::fread(in.get(), 1, speed_down_samples, source);
+                if (!read_exactly(source, in.get(), speed_down_samples)) return false;
                 const uint32_t written = speed_down_written(speed_down_samples, n);
                 repeat_samples(in.get(), out.get(), written, n);
                 std::fwrite(out.get(), 1, written, target);
                 remaining -= speed_down_samples;
             }
             if (remaining > 0) {
-                std::fread(in.get(), 1, remaining, source);
+                if (!read_exactly(source, in.get(), remaining)) return false;
                 const uint32_t written = speed_down_written(remaining, n);
                 repeat_samples(in.get(), out.get(), written, n);
                 std::fwrite(out.get(), 1, written, target);
             }
+            return true;
         });
         if (!rebuilt) return;
     }
@@ -185,6 +188,10 @@ void pack_work_area() {
     std::fseek(file, work_area_time_constant_offset, SEEK_SET);
     const int time_constant = std::fgetc(file);
     std::fclose(file);
+    if (time_constant == EOF) {
+        work_files_unreadable();
+        return;
+    }
     // The rate as the time constant gives it, not rounded to 100 Hz. It is
     // held in 32 bits: time constants above 240 give rates beyond 16 bits.
     const uint32_t rate_hz = static_cast<uint32_t>(true_rate_from_time_constant(static_cast<uint8_t>(time_constant)));

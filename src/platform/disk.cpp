@@ -1,5 +1,7 @@
 #include "platform/disk.h"
 
+#include "platform/disk_testing.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -27,6 +29,39 @@ int open_flags(const std::string& mode) {
     if (mode.starts_with('r')) return update ? O_RDWR : O_RDONLY;
     if (mode.starts_with('w')) return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
     return -1;
+}
+
+// The plain streams; tests put a layer of their own between the program and
+// its files (platform/disk_testing.h).
+const StreamHooks* stream_hooks = nullptr;
+
+std::FILE* stream_of(int descriptor, const char* mode, const std::string& name) {
+    if (stream_hooks != nullptr) return stream_hooks->open(descriptor, mode, name);
+    return fdopen(descriptor, mode);
+}
+
+int descriptor_of(std::FILE* file) {
+    const int descriptor = fileno(file);
+    if (descriptor >= 0 || stream_hooks == nullptr) return descriptor;
+    return stream_hooks->descriptor(file);
+}
+
+ssize_t read_at(int descriptor, uint8_t* into, std::size_t count, uint64_t offset) {
+    if (stream_hooks != nullptr) return stream_hooks->read_at(descriptor, into, count, offset);
+    return pread(descriptor, into, count, static_cast<off_t>(offset));
+}
+
+// A regular file of the directory opened with open(2) flags, as a stream in
+// this stdio mode; nullptr when it is anything else.
+std::FILE* open_plain_stream(int directory, const std::string& name, int flags, const char* mode) {
+    // Non-blocking, so that a pipe of that name fails at once instead of
+    // waiting for a partner; it makes no difference to a regular file.
+    const int descriptor = openat(directory, name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0) return nullptr;
+    struct stat info {};
+    std::FILE* file = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) ? stream_of(descriptor, mode, name) : nullptr;
+    if (file == nullptr) close(descriptor);
+    return file;
 }
 
 // Attempts at a lock file that another process deletes and makes anew
@@ -60,13 +95,20 @@ int64_t file_length(const std::string& path) {
 
 int64_t open_file_length(std::FILE* file) {
     struct stat info {};
-    if (fstat(fileno(file), &info) != 0) return -1;
+    if (fstat(descriptor_of(file), &info) != 0) return -1;
     return static_cast<int64_t>(info.st_size);
 }
 
 std::size_t read_open_file_at(std::FILE* file, uint64_t offset, uint8_t* into, std::size_t count) {
-    const ssize_t got = pread(fileno(file), into, count, static_cast<off_t>(offset));
-    return got < 0 ? 0 : static_cast<std::size_t>(got);
+    // A read may give fewer bytes than asked without being at the end.
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = read_at(descriptor_of(file), into + done, count - done, offset + done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
 }
 
 bool truncate_file(const std::string& path, int64_t length) {
@@ -81,7 +123,7 @@ bool rename_file(const std::string& source, const std::string& target) {
 
 bool flush_to_disk(std::FILE* file) {
     if (std::fflush(file) != 0) return false;
-    return fsync(fileno(file)) == 0;
+    return fsync(descriptor_of(file)) == 0;
 }
 
 bool sync_directory(const std::string& directory) {
@@ -104,7 +146,7 @@ std::FILE* create_new_plain_file(const std::string& path, bool& taken) {
     const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     taken = descriptor < 0 && errno == EEXIST;
     if (descriptor < 0) return nullptr;
-    std::FILE* file = fdopen(descriptor, "wb");
+    std::FILE* file = stream_of(descriptor, "wb", path);
     if (file == nullptr) {
         close(descriptor);
         unlink(path.c_str());
@@ -125,17 +167,22 @@ void close_directory(int directory) {
     if (directory >= 0) close(directory);
 }
 
+std::FILE* open_file(const std::string& path) { return open_plain_stream(AT_FDCWD, path, O_RDONLY, "rb"); }
+
 std::FILE* open_file_at(int directory, const std::string& name, const char* mode) {
     const int flags = open_flags(mode);
     if (flags < 0) return nullptr;
-    // Non-blocking, so that a pipe of that name fails at once instead of
-    // waiting for a partner; it makes no difference to a regular file.
-    const int descriptor = openat(directory, name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (descriptor < 0) return nullptr;
-    struct stat info {};
-    std::FILE* file = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(descriptor, mode) : nullptr;
-    if (file == nullptr) close(descriptor);
-    return file;
+    if ((flags & O_CREAT) != 0) {
+        // Written anew: whatever regular file stood under the name goes
+        // first, so that nothing written here reaches another name of it (a
+        // hard link); anything else under the name stays and is refused.
+        struct stat info {};
+        if (fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+            unlinkat(directory, name.c_str(), 0);
+        }
+        return open_plain_stream(directory, name, (flags & ~O_TRUNC) | O_EXCL | O_NOFOLLOW, mode);
+    }
+    return open_plain_stream(directory, name, flags | O_NOFOLLOW, mode);
 }
 
 int64_t file_length_at(int directory, const std::string& name) {
@@ -152,7 +199,7 @@ bool rename_file_at(int directory, const std::string& source, const std::string&
 
 bool truncate_open_file(std::FILE* file, int64_t length) {
     if (std::fflush(file) != 0) return false;
-    return ftruncate(fileno(file), static_cast<off_t>(length)) == 0;
+    return ftruncate(descriptor_of(file), static_cast<off_t>(length)) == 0;
 }
 
 LockResult lock_file_at(int directory, const std::string& name, int& lock_descriptor) {
@@ -185,3 +232,5 @@ LockResult lock_file_at(int directory, const std::string& name, int& lock_descri
 void release_lock(int lock_descriptor) {
     if (lock_descriptor >= 0) close(lock_descriptor);
 }
+
+void set_stream_hooks_for_tests(const StreamHooks* hooks) { stream_hooks = hooks; }

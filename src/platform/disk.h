@@ -52,9 +52,14 @@ int current_directory_handle();
 // A handle of this directory, or -1 when it cannot be opened.
 int open_directory(const std::string& path);
 void close_directory(int directory);
+// Open a regular file for reading, following symbolic links as a user's
+// file may; nullptr when it cannot be had or is anything else.
+std::FILE* open_file(const std::string& path);
 // Open a regular file in the directory with a stdio mode ("rb", "rb+", "wb",
 // "wb+", "r"); nullptr when it cannot be had or is anything else (a
-// directory, a pipe, a device).
+// directory, a pipe, a device, a symbolic link). A mode that writes makes the
+// file anew, never through another name of an existing one: a regular file
+// under the name is removed first.
 std::FILE* open_file_at(int directory, const std::string& name, const char* mode);
 // Length of a regular file in the directory, or -1.
 int64_t file_length_at(int directory, const std::string& name);

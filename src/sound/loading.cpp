@@ -36,7 +36,7 @@ bool run_sam_loading_flow() {
     const int64_t length = file_length(editor.file_path);
     if (!measurable(length) || !room_to_load(length)) return false;
     if (!growth_allowed(static_cast<uint64_t>(length))) return false;
-    return load_sam_file();
+    return load_sam_file(static_cast<uint64_t>(length));
 }
 
 bool run_voice_loading_flow() {
@@ -57,7 +57,7 @@ bool run_voice_loading_flow() {
         break;
     }
     if (!growth_allowed(survey.samples)) return false;
-    return load_voice_file();
+    return load_voice_file(survey);
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ namespace {
 // false, with nothing left open, when the file has gone since it was checked
 // (nothing is loaded, nothing written) or a scratch file cannot be had.
 bool open_load_files(std::FILE*& source, std::FILE*& header, std::FILE*& data) {
-    source = std::fopen(editor.file_path.c_str(), "rb");
+    source = open_file(editor.file_path);
     if (source == nullptr) {
         editor.message_code = message_unreadable;
         return false;
@@ -99,7 +99,7 @@ bool open_load_files(std::FILE*& source, std::FILE*& header, std::FILE*& data) {
 
 }  // namespace
 
-bool load_voice_file() {
+bool load_voice_file(const VoiceSurvey& survey) {
     HeapBlock block = take_block(stream_block + 10);
     std::FILE* source = nullptr;
     std::FILE* header = nullptr;
@@ -110,6 +110,11 @@ bool load_voice_file() {
 
     VoiceReader reader = start_voice_reader(source, 0, block.get(), stream_block);
     reader.now_and_then = keep_window_answering;
+    // What the check walked and measured, and no more, whatever the file has
+    // become since: one that shrank could not be read.
+    if (reader.file_size < survey.file_size) reader.read_failed = true;
+    reader.file_size = std::min(reader.file_size, survey.file_size);
+    uint64_t samples_left = survey.samples;
     VoiceHeader file_header;
     read_voice_bytes(reader, file_header.bytes, voice_header_size);
     write_voice_header(header, file_header);
@@ -129,7 +134,9 @@ bool load_voice_file() {
             time_constant = voice_block.time_constant;
         }
         if (body_is_sound(voice_block)) {
-            copy_voice_bytes(reader, data, voice_block.data_length);
+            const uint64_t count = std::min<uint64_t>(voice_block.data_length, samples_left);
+            copy_voice_bytes(reader, data, count);
+            samples_left -= count;
         } else {
             skip_voice_bytes(reader, voice_block.data_length);
         }
@@ -176,16 +183,17 @@ bool build_play_file(uint32_t start, uint32_t end, int buffer_number) {
         std::fclose(source);
         return false;
     }
-    copy_bytes(header, play, voice_header_size, block.get());
-    write_sound_blocks(source, play, count, time_constant, block.get());
+    const bool read = copy_bytes(header, play, voice_header_size, block.get()) &&
+                      write_sound_blocks(source, play, count, time_constant, block.get());
     std::fclose(source);
     std::fclose(header);
-    if (finish_written_file(play)) return true;
+    if (!read) work_files_unreadable();
+    if (finish_written_file(play) && read) return true;
     delete_scratch_file(play_file_name);
     return false;
 }
 
-bool load_sam_file() {
+bool load_sam_file(uint64_t checked_length) {
     HeapBlock block = take_block(stream_block + 10);
     std::FILE* source = nullptr;
     std::FILE* header = nullptr;
@@ -193,16 +201,15 @@ bool load_sam_file() {
     if (!open_load_files(source, header, data)) return false;
     const int32_t kept_rate_hz = editor.sample_rate;
     if (editor.sample_rate == 0) editor.sample_rate = sam_default_rate_hz;
-    const int64_t length = open_file_length(source);
-    const uint64_t samples = length < 0 ? 0 : static_cast<uint64_t>(length);
+    // The length the flow checked, whatever the file has become since.
+    const uint64_t samples = checked_length;
 
     const VoiceHeader own_header = standard_voice_header();
     write_voice_header(header, own_header);
     write_voice_header(data, own_header);
     write_sound_block_header(data, static_cast<uint32_t>(samples), time_constant_from_rate(editor.sample_rate));
-    read_sam_samples(source, data, samples, block.get());
+    const bool read = read_sam_samples(source, data, samples, block.get());
     std::fputc(0, data);
-    const bool read = std::ferror(source) == 0;
     std::fclose(source);
     if (!read) {
         discard_loaded_files(header, data);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "sound/voice_format.h"
+
 // The loading flow on editor.file_path, under progress text 122: measure,
 // free-space test, check, growth limit, load. Sets message_unreadable (the file
 // cannot be read), 2, 4, 3 or 5 on a refusal and returns false; true when
@@ -19,19 +21,25 @@ bool run_loading_flow();
 uint8_t current_time_constant();
 // Packing and a ".sam" load give a rate of their own.
 void forget_file_time_constant();
-// Turn the file at editor.file_path into "kopf.tmp" and "daten.tmp". Both
-// are written beside the old ones and take their places only when complete:
-// when the disk fills, the old work area, header and rate stay, and the
-// result is false with message_disk_full.
-bool load_voice_file();
+// Turn the file at editor.file_path, as its survey found it, into "kopf.tmp"
+// and "daten.tmp": no byte past the length the survey walked and no more
+// samples than it counted, so that a file that grows meanwhile never passes
+// the checks it passed. Both are written beside the old ones and take their
+// places only when complete: when the disk fills, the old work area, header
+// and rate stay, and the result is false with message_disk_full
+// (message_unreadable when the file could not be read to that length).
+bool load_voice_file(const VoiceSurvey& survey);
 // Turn the ".sam" file at editor.file_path into "kopf.tmp" and "daten.tmp":
 // the editor's own voice header in both, one sound block at the time
 // constant of sample_rate, the samples and the terminator. As a voice file's
 // load, it keeps the old work area, header and rate and returns false with
 // message_disk_full when the disk fills, message_unreadable when the file
-// cannot be read.
-bool load_sam_file();
+// cannot be read. It takes checked_length samples, the length the flow
+// measured: no more when the file grew, and a file that shrank could not be
+// read.
+bool load_sam_file(uint64_t checked_length);
 // Write "14041212.tmp": samples [start, end) of the work area (buffer 0) or
 // the whole of buffer buffer_number (start 0, end replaced by its length).
-// False, with message_disk_full and no play file, when the disk filled.
+// False, with message_disk_full and no play file, when the disk filled
+// (message_work_files_unreadable when its source could not be read).
 bool build_play_file(uint32_t start, uint32_t end, int buffer_number);

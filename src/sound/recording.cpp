@@ -26,13 +26,14 @@ void copy_recording_to_buffer(uint8_t* block) {
         std::fclose(source);
         return;
     }
-    std::FILE* target = open_scratch_file(buffer_file_name(editor.record_buffer), "wb");
+    // The new buffer takes the place of the old one only once it is complete.
+    std::FILE* target = open_scratch_file(pass_file, "wb");
     if (target != nullptr) {
         VoiceBlock voice_block;
         while (read_voice_block(reader, voice_block) && (voice_block.type == voice_sound_data_block || voice_block.type == voice_continuation_block)) {
             copy_voice_bytes(reader, target, voice_block.data_length);
         }
-        if (!finish_written_file(target)) delete_scratch_file(buffer_file_name(editor.record_buffer));
+        install_scratch_file(target, pass_file, buffer_file_name(editor.record_buffer), !reader.read_failed);
     }
     std::fclose(source);
 }

@@ -12,6 +12,7 @@ inline constexpr std::size_t recording_copy_block = 30000;
 // constant, at most 13000 Hz.
 int32_t recording_rate_hz();
 // The samples of the card's recording (recording_file) into buffer
-// record_buffer. A recording without a whole header leaves the buffer as it
-// was; one the disk had no room for leaves no buffer behind.
+// record_buffer. The buffer is replaced only by a complete copy: a recording
+// without a whole header, one that could not be read and one the disk had no
+// room for leave it as it was.
 void copy_recording_to_buffer(uint8_t* block);

@@ -15,7 +15,7 @@ uint8_t sam_value_from_sample(uint8_t sample);
 uint8_t sample_from_sam_value(uint8_t value);
 
 // Copy count samples from source to target as ".sam" values, through block
-// (at least stream_block bytes).
-void write_sam_samples(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* block);
+// (at least stream_block bytes). False when the source gave fewer.
+bool write_sam_samples(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* block);
 // The other way: count ".sam" values from source to target as samples.
-void read_sam_samples(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* block);
+bool read_sam_samples(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* block);

@@ -14,6 +14,7 @@ constexpr int numbered_files = 1000;  // "000.tmp" to "999.tmp"
 constexpr const char* scratch_file_names[] = {
     work_area_file, header_file,   play_file_name,    pass_file,       rebuild_file,
     recording_file, unused_scratch_file, save_journal_file, new_header_file, probe_file,
+    kept_bytes_file,
 };
 
 // Until start-up takes the directory, the scratch files are those of the
@@ -167,6 +168,12 @@ void seal_work_area(const char* name) {
     editor.sample_count = static_cast<uint32_t>(size - work_area_overhead);
 }
 
+bool read_exactly(std::FILE* file, uint8_t* into, std::size_t count) {
+    return std::fread(into, 1, count, file) == count;
+}
+
+void work_files_unreadable() { editor.message_code = message_work_files_unreadable; }
+
 bool finish_written_file(std::FILE* file) {
     bool written = file != nullptr;
     if (file != nullptr) {
@@ -177,8 +184,9 @@ bool finish_written_file(std::FILE* file) {
     return written;
 }
 
-bool finish_grown_work_area(std::FILE* file, uint64_t old_size) {
-    if (finish_written_file(file)) return true;
+bool finish_grown_work_area(std::FILE* file, uint64_t old_size, bool read) {
+    if (finish_written_file(file) && read) return true;
+    if (!read) work_files_unreadable();
     // The stream is closed first, so that nothing it still held is written
     // after the cut. The old last byte lies in space the file already had.
     if (old_size < work_area_overhead) return false;
@@ -188,6 +196,14 @@ bool finish_grown_work_area(std::FILE* file, uint64_t old_size) {
     std::fseek(work_area, static_cast<long>(old_size - 1), SEEK_SET);
     std::fputc(0, work_area);
     std::fclose(work_area);
+    return false;
+}
+
+bool install_scratch_file(std::FILE* new_file, const std::string& name, const std::string& target, bool read) {
+    const bool written = finish_written_file(new_file);
+    if (!read) work_files_unreadable();
+    if (read && written && rename_scratch_file(name, target)) return true;
+    delete_scratch_file(name);
     return false;
 }
 
@@ -225,14 +241,15 @@ void discard_loaded_files(std::FILE* header, std::FILE* work_area) {
     editor.message_code = message_unreadable;
 }
 
-void copy_bytes(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* block, uint32_t piece) {
+bool copy_bytes(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* block, uint32_t piece) {
     while (count > 0) {
         const std::size_t wanted = count < piece ? static_cast<std::size_t>(count) : piece;
         const std::size_t got = std::fread(block, 1, wanted, source);
         std::fwrite(block, 1, got, target);
-        if (got < wanted) return;  // the source ended early: keep what it held
+        if (got < wanted) return false;
         count -= got;
     }
+    return true;
 }
 
 // Buffers never outlive a run: start-up and both ends remove every numbered

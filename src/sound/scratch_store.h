@@ -26,6 +26,9 @@ inline constexpr const char* pass_file = "netad.tmp";
 inline constexpr const char* rebuild_file = "2616.tmp";
 inline constexpr const char* recording_file = "2616.voc";
 inline constexpr const char* unused_scratch_file = "kelpa.tmp";
+// An in-place rewrite of the work area keeps the old bytes it may change
+// here until it has ended, so that a failed one can put them back.
+inline constexpr const char* kept_bytes_file = "alt.tmp";
 // A load writes its header here and its work area to "netad.tmp"; both take
 // the places of "kopf.tmp" and "daten.tmp" only once both are complete.
 inline constexpr const char* new_header_file = "fpok.tmp";
@@ -103,16 +106,31 @@ bool growth_allowed(uint64_t new_sample_count);
 // length field = S - 31, sample_count = S - 33.
 void seal_work_area(const char* name);
 
+// Up to count bytes from the file's position; true when all of them came. A
+// read error and a file that ends before them alike give false: every
+// scratch file the program reads has a length it knows.
+bool read_exactly(std::FILE* file, uint8_t* into, std::size_t count);
+// Sets message_work_files_unreadable: a scratch file could not be read.
+void work_files_unreadable();
+
 // The end of every scratch file the program writes: flush and close it.
 // False, with message_disk_full, when any write to it failed (the disk filled):
 // the stream's error flag is sticky, so this one look at the end of a pass
 // sees every write that failed during it. A file that never opened fails.
 bool finish_written_file(std::FILE* file);
 // The end of a pass that grew "daten.tmp" in place from old_size bytes. When
-// a write failed, the file is cut back to old_size and its last byte is the
-// terminator again: the work area is as it was before the pass, its length
-// field and sample_count untouched. False, with message_disk_full, then.
-bool finish_grown_work_area(std::FILE* file, uint64_t old_size);
+// a write failed, or a source of the pass could not be read (read false),
+// the file is cut back to old_size and its last byte is the terminator again:
+// the work area is as it was before the pass, its length field and
+// sample_count untouched. False, with message_disk_full or
+// message_work_files_unreadable, then.
+bool finish_grown_work_area(std::FILE* file, uint64_t old_size, bool read = true);
+// The end of a pass that wrote a new file under the scratch name `name` to
+// take the place of `target`: when its sources were read (read) and every
+// write went, it is renamed over target in one step. Otherwise it is
+// deleted and target stays as it was: false with message_work_files_unreadable,
+// message_disk_full or, when the rename failed, message_work_files.
+bool install_scratch_file(std::FILE* new_file, const std::string& name, const std::string& target, bool read);
 // The end of a load: the new header ("fpok.tmp") and the new work area
 // ("netad.tmp") are finished; when both are complete the work area is sealed
 // and both are renamed into place. Otherwise both are deleted, "kopf.tmp" and
@@ -123,8 +141,9 @@ bool install_loaded_files(std::FILE* header, std::FILE* work_area);
 void discard_loaded_files(std::FILE* header, std::FILE* work_area);
 
 // Copy count bytes from the source's position to the target's, through block
-// in pieces of piece bytes and a last piece with the remainder.
-void copy_bytes(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* block,
+// in pieces of piece bytes and a last piece with the remainder. False when the
+// source gave fewer (see read_exactly); what it gave is copied.
+bool copy_bytes(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* block,
                 uint32_t piece = stream_block);
 
 // Clean-up at start-up and at the ends (normal and fatal): every "%03d.tmp"

@@ -16,7 +16,9 @@ constexpr uint8_t highest_block_type = 7;
 uint64_t position_of(const VoiceReader& reader) { return reader.buffer_start + reader.at; }
 
 // Refill the buffer from the reader's position; false at the end of the file
-// or on a read error.
+// or on a read error. Nothing past the length the reader started with is
+// read: a file that grows meanwhile is read as it was, and one that ends
+// before that length could not be read.
 bool refill(VoiceReader& reader) {
     reader.buffer_start = position_of(reader);
     reader.at = 0;
@@ -26,8 +28,10 @@ bool refill(VoiceReader& reader) {
         reader.read_failed = true;
         return false;
     }
-    reader.held = std::fread(reader.buffer, 1, reader.capacity, reader.file);
-    if (reader.held == 0 && std::ferror(reader.file) != 0) reader.read_failed = true;
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<uint64_t>(reader.capacity, reader.file_size - reader.buffer_start));
+    reader.held = std::fread(reader.buffer, 1, wanted, reader.file);
+    if (reader.held == 0) reader.read_failed = true;
     return reader.held > 0;
 }
 
@@ -142,7 +146,7 @@ bool body_is_sound(const VoiceBlock& block) { return block.type != voice_text_bl
 
 VoiceSurvey survey_voice_file(const std::string& path, WalkHook now_and_then) {
     VoiceSurvey survey;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = open_file(path);
     if (file == nullptr) {
         survey.result = VoiceCheckResult::unreadable;
         return survey;
@@ -169,6 +173,7 @@ VoiceSurvey survey_voice_file(const std::string& path, WalkHook now_and_then) {
             skip_voice_bytes(reader, block.data_length);
         }
     }
+    survey.file_size = reader.file_size;
     if (reader.read_failed) {
         survey.result = VoiceCheckResult::unreadable;
     } else if (packed) {
@@ -231,18 +236,20 @@ VoiceHeader standard_voice_header() {
     return header;
 }
 
-void write_sound_blocks(std::FILE* source, std::FILE* target, uint64_t count, uint8_t time_constant,
+bool write_sound_blocks(std::FILE* source, std::FILE* target, uint64_t count, uint8_t time_constant,
                         uint8_t* block) {
-    while (count > play_block) {
+    bool read = true;
+    while (read && count > play_block) {
         write_sound_block_header(target, play_block, time_constant);
-        copy_bytes(source, target, play_block, block, play_block);
+        read = copy_bytes(source, target, play_block, block, play_block);
         count -= play_block;
     }
-    if (count > 0) {
+    if (read && count > 0) {
         write_sound_block_header(target, static_cast<uint32_t>(count), time_constant);
-        copy_bytes(source, target, count, block, play_block);
+        read = copy_bytes(source, target, count, block, play_block);
     }
     write_byte(target, 0);
+    return read;
 }
 
 uint64_t voice_file_size(uint64_t count) {

@@ -53,7 +53,8 @@ struct VoiceReader {
     std::size_t held = 0;       // bytes in the buffer
     uint64_t buffer_start = 0;  // file offset of buffer[0]
     uint64_t file_size = 0;
-    bool read_failed = false;   // a read error, not the end of the file
+    // A read error, or the file ended before the length it had at the start.
+    bool read_failed = false;
     WalkHook now_and_then = nullptr;  // called by read_voice_block
     uint32_t blocks_read = 0;
 };
@@ -80,6 +81,7 @@ struct VoiceSurvey {
     bool sound_block_seen = false;
     uint8_t time_constant = 0;  // of the first sound-data block
     uint64_t samples = 0;
+    uint64_t file_size = 0;  // the length the walk read; a load reads no further
 };
 VoiceSurvey survey_voice_file(const std::string& path, WalkHook now_and_then = nullptr);
 // ok only for a file with the signature, at least one plain sound-data block
@@ -108,8 +110,9 @@ VoiceHeader standard_voice_header();
 
 // The play-file layout after the header: count samples read from source,
 // in sound-data blocks of at most play_block samples, all with this time
-// constant, and the terminator.
-void write_sound_blocks(std::FILE* source, std::FILE* target, uint64_t count,
+// constant, and the terminator. False when the source gave fewer samples
+// (see read_exactly); the file is then shorter.
+bool write_sound_blocks(std::FILE* source, std::FILE* target, uint64_t count,
                         uint8_t time_constant, uint8_t* block);
 // Bytes of a whole voice file in that layout: header, blocks, terminator.
 uint64_t voice_file_size(uint64_t count);

@@ -75,6 +75,7 @@ TEST_F(EditFrameFiles, InPlacePassVisitsFullBlocksThenTheRemainder) {
         in_place_pass(c.start, c.length, block.data(), c.block_size, [&](uint8_t* samples, uint32_t count) {
             seen.push_back(count);
             for (uint32_t i = 0; i < count; ++i) samples[i] = static_cast<uint8_t>(samples[i] + 100);
+            return true;
         });
         EXPECT_EQ(seen, c.blocks) << "start " << c.start << " length " << c.length;
         std::vector<uint8_t> expected = ramp(10);
@@ -90,6 +91,7 @@ TEST_F(EditFrameFiles, InPlacePassSeesTheSamplesInOrder) {
     std::vector<uint8_t> seen;
     in_place_pass(7, 99990, block.data(), 40000, [&](uint8_t* data, uint32_t count) {
         seen.insert(seen.end(), data, data + count);
+        return true;
     });
     EXPECT_EQ(seen, std::vector<uint8_t>(samples.begin() + 7, samples.begin() + 99997));
     EXPECT_EQ(work_area_samples(), samples);
@@ -118,7 +120,7 @@ TEST_F(EditFrameFiles, ReplaceWorkAreaTakesTheNewFileAndSealsIt) {
     std::vector<uint8_t> rebuilt = voice_file_bytes({9, 8, 7, 6});
     rebuilt[27] = rebuilt[28] = rebuilt[29] = 0;
     write_file_bytes("netad.tmp", rebuilt);
-    EXPECT_TRUE(replace_work_area(std::fopen("netad.tmp", "ab"), "netad.tmp"));
+    EXPECT_TRUE(replace_work_area(std::fopen("netad.tmp", "ab"), "netad.tmp", true));
     EXPECT_FALSE(file_exists("netad.tmp"));
     EXPECT_EQ(work_area_samples(), (std::vector<uint8_t>{9, 8, 7, 6}));
     EXPECT_EQ(editor.sample_count, 4u);

@@ -10,8 +10,18 @@ DirectoryContents directory_contents(const std::string& dir) {
     DirectoryContents contents;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_directory()) contents[name + "/"] = {};
-        else contents[name] = read_file_bytes(entry.path().string());
+        // A link is its target's name and other entries but files only their
+        // kind: a test never reads through either, nor waits on a pipe.
+        if (entry.is_symlink()) {
+            const std::string target = fs::read_symlink(entry.path()).string();
+            contents[name + "@"] = std::vector<uint8_t>(target.begin(), target.end());
+        } else if (entry.is_directory()) {
+            contents[name + "/"] = {};
+        } else if (!entry.is_regular_file()) {
+            contents[name + "|"] = {};
+        } else {
+            contents[name] = read_file_bytes(entry.path().string());
+        }
     }
     return contents;
 }

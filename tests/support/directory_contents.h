@@ -10,7 +10,8 @@
 #include <vector>
 
 // Every entry by name with a file's bytes; a directory stands as its name
-// with a "/" behind it and no bytes.
+// with a "/" behind it and no bytes, a symbolic link as its name with an "@"
+// behind it and its target's path, anything else (a pipe) with a "|".
 using DirectoryContents = std::map<std::string, std::vector<uint8_t>>;
 DirectoryContents directory_contents(const std::string& dir = ".");
 

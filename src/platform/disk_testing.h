@@ -1,0 +1,23 @@
+#pragma once
+// Tests put a layer of their own between the program and its files: every
+// stream the disk services open is made by these hooks, and every positioned
+// read goes through them, so that a test can fail chosen reads and writes.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <sys/types.h>
+
+struct StreamHooks {
+    // A stream over an open descriptor, in a stdio mode, for the file opened
+    // under this name (the name in its directory, or the path).
+    std::FILE* (*open)(int descriptor, const char* mode, const std::string& name);
+    // The descriptor under a stream that open made.
+    int (*descriptor)(std::FILE* file);
+    // pread(2) on a descriptor of a stream that open made.
+    ssize_t (*read_at)(int descriptor, uint8_t* into, std::size_t count, uint64_t offset);
+};
+
+// nullptr puts back the plain streams.
+void set_stream_hooks_for_tests(const StreamHooks* hooks);

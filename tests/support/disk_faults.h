@@ -1,0 +1,33 @@
+#pragma once
+// A layer between the program and its files that fails chosen reads and
+// writes, as a failing disk would: every stream the disk services open goes
+// through it while faults are set, and so does every positioned read.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class DiskFaultKind {
+    read_error,   // a read that reaches the offset gives what lies before it, the next one fails (EIO)
+    short_read,   // a read that reaches past the offset gives only what lies before it; no error
+    early_end,    // the file seems to end at the offset
+    write_error,  // a write that reaches the offset writes what lies before it, the next one fails (EIO)
+};
+
+struct DiskFault {
+    std::string name;  // the name the file is opened under, or the last part of its path
+    uint64_t offset = 0;
+    DiskFaultKind kind = DiskFaultKind::read_error;
+};
+
+// Faults for every file opened from now on until the holder goes; how many
+// reads or writes they failed or cut is counted.
+class DiskFaults {
+public:
+    explicit DiskFaults(std::vector<DiskFault> faults);
+    ~DiskFaults();
+    DiskFaults(const DiskFaults&) = delete;
+    DiskFaults& operator=(const DiskFaults&) = delete;
+    // Reads and writes a fault has acted on.
+    int hits() const;
+};
