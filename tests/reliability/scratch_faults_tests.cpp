@@ -232,9 +232,107 @@ INSTANTIATE_TEST_SUITE_P(
                       Fault{"directory under 14041212.tmp", FaultKind::directory_under_name, "14041212.tmp"},
                       Fault{"directory under fpok.tmp", FaultKind::directory_under_name, "fpok.tmp"},
                       Fault{"directory under 001.tmp", FaultKind::directory_under_name, "001.tmp"},
+                      Fault{"directory under alt.tmp", FaultKind::directory_under_name, "alt.tmp"},
                       Fault{"read-only directory", FaultKind::read_only_directory}),
     [](const ::testing::TestParamInfo<Fault>& param_info) {
         std::string name = param_info.param.label;
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        }
+        return name;
+    });
+
+
+// A symbolic link or a pipe under a scratch name: nothing is ever written
+// through the link nor waited for on the pipe. Whatever the click ends with,
+// the file the link names is as it was, and a click that ends with a message
+// changed nothing.
+enum class EntryKind { symlink, pipe };
+
+struct StrangeEntry {
+    EntryKind kind;
+    const char* name;
+};
+
+void PrintTo(const StrangeEntry& entry, std::ostream* out) {
+    *out << (entry.kind == EntryKind::symlink ? "link " : "pipe ") << entry.name;
+}
+
+class ScratchEntryTest : public DiskAudioTest, public ::testing::WithParamInterface<StrangeEntry> {
+protected:
+    void SetUp() override {
+        DiskAudioTest::SetUp();
+        write_file_bytes(in_path, std::vector<uint8_t>(20000, 90));
+        write_file_bytes(out_path, {});
+        set_pass_pacing_for_tests(false);
+        graphics_mode();
+        ASSERT_EQ(driver_init(0x220, driver_scan_irq(0x220), 16), 0);
+        driver_speaker(1);
+    }
+};
+
+TEST_P(ScratchEntryTest, NothingIsWrittenThroughALinkNorWaitedForOnAPipe) {
+    const StrangeEntry& entry = GetParam();
+    const std::vector<uint8_t> decoy_bytes = voice_file_bytes(std::vector<uint8_t>(500, 7));
+    int cells = 0;
+    for (const Button& button : buttons()) {
+        SCOPED_TRACE(button.name);
+        const std::string cell = dir + "/cell-" + std::to_string(++cells);
+        const std::string decoy = dir + "/decoy-" + std::to_string(cells);
+        write_file_bytes(decoy, decoy_bytes);
+        fs::create_directory(cell);
+        fs::current_path(cell);
+        reset_editor_state();
+        const std::vector<uint8_t> samples = ramp(work_samples);
+        enter_main_screen(samples);
+        write_file_bytes(source_name, voice_file_bytes(samples));
+        editor.file_path = cell + "/" + source_name;
+        editor.file_name = source_name;
+        if (entry.name != buffer_file_name(1)) make_buffer(1, std::vector<uint8_t>(3000, 201));
+        button.set_up();
+        fs::remove(entry.name);
+        if (entry.kind == EntryKind::symlink) {
+            fs::create_symlink(decoy, entry.name);
+        } else {
+            ASSERT_EQ(mkfifo(entry.name, 0644), 0);
+        }
+        // The strange entry itself may go: it stands under a name of ours.
+        const auto without_entry = [&entry](DirectoryContents contents) {
+            contents.erase(std::string(entry.name) + "@");
+            contents.erase(std::string(entry.name) + "|");
+            return contents;
+        };
+        const DirectoryContents before = without_entry(directory_contents(cell));
+        const uint32_t count_before = editor.sample_count;
+
+        run_main_loop(button.click + waiting(20000));
+        driver_stop();
+        EXPECT_TRUE(driver_finishes());
+
+        EXPECT_EQ(read_file_bytes(decoy), decoy_bytes) << "the file the link names";
+        if (editor.message_code != 0) {
+            EXPECT_TRUE(same_contents(before, without_entry(directory_contents(cell)))) << "every file as it was";
+            EXPECT_EQ(editor.sample_count, count_before);
+        }
+        fs::current_path(dir);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ScratchEntryTest,
+    ::testing::ValuesIn([] {
+        std::vector<StrangeEntry> entries;
+        for (EntryKind kind : {EntryKind::symlink, EntryKind::pipe}) {
+            for (const char* name : {work_area_file, header_file, play_file_name, pass_file, rebuild_file,
+                                     recording_file, new_header_file, kept_bytes_file, save_journal_file, "001.tmp"}) {
+                entries.push_back({kind, name});
+            }
+        }
+        return entries;
+    }()),
+    [](const ::testing::TestParamInfo<StrangeEntry>& param_info) {
+        std::string name = std::string(param_info.param.kind == EntryKind::symlink ? "link_" : "pipe_") +
+                           param_info.param.name;
         for (char& c : name) {
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         }

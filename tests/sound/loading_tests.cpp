@@ -289,6 +289,78 @@ TEST_F(LoadingTest, ALongWalkShowsItsProgressAndHonoursARequestToEnd) {
     EXPECT_EQ(std::count(strip.begin(), strip.end(), uint8_t{0}), static_cast<long>(strip.size()));
 }
 
+// A voice file being written while it loads: many small blocks, then a
+// sound block whose length field already counts samples not yet there.
+constexpr uint32_t samples_there = 50000;
+constexpr uint32_t samples_to_come = 30000;
+Bytes growing_voice_file() {
+    std::vector<Bytes> parts{sound_block(131, ramp(2))};
+    for (uint32_t i = 0; i < blocks_between_hooks + 10; ++i) parts.push_back(continuation_block(ramp(2)));
+    Bytes file = voice_file(parts);
+    file.pop_back();  // no terminator yet
+    const uint32_t length = samples_there + samples_to_come;
+    const Bytes block_start = {2, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                               static_cast<uint8_t>(length >> 16)};
+    const Bytes there(samples_there, 99);
+    return concat({file, block_start, there});
+}
+constexpr uint32_t growing_file_samples = 2 * (blocks_between_hooks + 11) + samples_there;
+
+void grow_the_file() {
+    clear_quit_request();
+    std::FILE* file = std::fopen("wachsend.voc", "ab");
+    const Bytes more(samples_to_come, 55);
+    std::fwrite(more.data(), 1, more.size(), file);
+    std::fclose(file);
+}
+
+TEST_F(LoadingTest, AFileThatGrowsWhileItLoadsIsLoadedAsItWasChecked) {
+    graphics_mode();
+    write_file_bytes("wachsend.voc", growing_voice_file());
+    // The walk's now-and-then hook grows the file in the middle of the check.
+    set_quit_handler(grow_the_file);
+    request_quit();
+    EXPECT_TRUE(load("wachsend.voc"));
+    set_quit_handler(nullptr);
+    EXPECT_EQ(editor.sample_count, growing_file_samples);
+    expect_consistent_work_area();
+    const Bytes samples = work_area_samples();
+    EXPECT_EQ(std::count(samples.begin(), samples.end(), uint8_t{55}), 0) << "no sample that came later";
+}
+
+TEST_F(LoadingTest, ALoadTakesNoMoreThanItsSurveyWalked) {
+    write_file_bytes("wachsend.voc", growing_voice_file());
+    editor.file_path = "wachsend.voc";
+    const VoiceSurvey survey = survey_voice_file(editor.file_path);
+    grow_the_file();
+    EXPECT_TRUE(load_voice_file(survey));
+    EXPECT_EQ(editor.sample_count, growing_file_samples);
+    expect_consistent_work_area();
+
+    // A file that shrank since cannot be read as it was checked.
+    make_work_area(ramp(777), 131);
+    const Bytes work_area = read_file_bytes("daten.tmp");
+    write_file_bytes("wachsend.voc", slice(growing_voice_file(), 0, 1000));
+    EXPECT_FALSE(load_voice_file(survey));
+    EXPECT_EQ(editor.message_code, message_unreadable);
+    EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
+}
+
+TEST_F(LoadingTest, ASamFileIsLoadedAtTheLengthItWasChecked) {
+    write_file_bytes("roh.sam", Bytes(1000, 3));
+    editor.file_path = "roh.sam";
+    write_file_bytes("roh.sam", Bytes(1500, 3));
+    EXPECT_TRUE(load_sam_file(1000));
+    EXPECT_EQ(editor.sample_count, 1000u);
+    expect_consistent_work_area();
+
+    const Bytes work_area = read_file_bytes("daten.tmp");
+    write_file_bytes("roh.sam", Bytes(10, 3));
+    EXPECT_FALSE(load_sam_file(1000));
+    EXPECT_EQ(editor.message_code, message_unreadable);
+    EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
+}
+
 struct Refusal {
     const char* what;
     std::string path;
