@@ -76,8 +76,34 @@ bool change_in_place(std::FILE* file, uint8_t* block, uint32_t count, const Bloc
 }
 }  // namespace
 
+namespace {
+
+// A rewrite of most of the work area costs no more as a rebuild: the bytes
+// before the range are copied, the range changed on its way to the pass
+// file, the rest copied, and the new file takes the place of the old one.
+bool rebuilt_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t block_size, const BlockChange& change) {
+    std::FILE* source = nullptr;
+    std::FILE* target = nullptr;
+    if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb"}})) return false;
+    bool read = copy_bytes(source, target, work_area_data_offset + uint64_t{start}, block, block_size);
+    uint32_t remaining = length;
+    while (read && remaining > 0) {
+        const uint32_t count = std::min(remaining, block_size);
+        read = read_exactly(source, block, count) && change(block, count);
+        if (read) std::fwrite(block, 1, count, target);
+        remaining -= count;
+    }
+    const uint64_t rest = uint64_t{editor.sample_count} - start - length + 1;  // the terminator too
+    read = read && copy_bytes(source, target, rest, block, block_size);
+    std::fclose(source);
+    return replace_work_area(target, pass_file, read);
+}
+
+}  // namespace
+
 bool in_place_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t block_size,
                    const BlockChange& change, uint32_t padding) {
+    if (padding == 0 && length > editor.sample_count / 2) return rebuilt_pass(start, length, block, block_size, change);
     KeptWorkArea kept;
     if (!keep_work_area(start, length, block, block_size, kept)) return false;
     if (padding > 0 && !pad_with_silence(padding)) return end_rewrite(kept, false, block, block_size);

@@ -42,10 +42,12 @@ bool end_rewrite(const KeptWorkArea& kept, bool done, uint8_t* block, uint32_t b
 // change reads besides the work area could not be read.
 using BlockChange = std::function<bool(uint8_t* samples, uint32_t count)>;
 // In-place pass over [start, start + length): blocks of block_size samples
-// are read, changed and written back over themselves. With padding, the work
-// area first grows by that many samples of silence (and a new terminator),
-// for the range to reach into. False, with the work area as it was, when
-// anything could not be read or written.
+// are read, changed and written back over themselves, their old bytes kept
+// first; a range of more than half the work area is rewritten through the
+// pass file instead, which costs no more. With padding, the work area first
+// grows by that many samples of silence (and a new terminator), for the
+// range to reach into. False, with the work area as it was, when anything
+// could not be read or written.
 bool in_place_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t block_size,
                    const BlockChange& change, uint32_t padding = 0);
 

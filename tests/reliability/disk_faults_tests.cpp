@@ -63,7 +63,7 @@ std::vector<Button> buttons() {
     const auto none = [] {};
     const auto press = [](Control control) { return click_box(control_box(control)); };
     return {
-        {"Part Soundless", press(Control::soundless), none, {work}, {work, kept}},
+        {"Part Soundless", press(Control::soundless), none, {work}, {pass}},
         // The part deleted lies after the faulted sample, which is copied.
         {"Part Delete", press(Control::delete_part), [] { set_marks(400, 600); }, {work}, {pass}},
         {"Speed Down", press(Control::speed_down), none, {work}, {pass}},
@@ -73,14 +73,15 @@ std::vector<Button> buttons() {
         {"Echo whole", press(Control::echo), [] { editor.echo_whole = 1; }, {work}, {work, kept}},
         {"Roomsound part", press(Control::room), none, {work}, {work, kept}},
         {"Play part", script({press(Control::play), waiting(400)}), none, {work}, {}},
-        {"Volume Up", press(Control::volume_up), none, {work}, {work, kept}},
-        {"Volume Down whole", press(Control::volume_down), [] { editor.volume_down_whole = 1; }, {work}, {work, kept}},
-        {"Fade In", press(Control::fade_in), none, {work}, {work, kept}},
-        {"Fade Out", press(Control::fade_out), none, {work}, {work, kept}},
+        {"Volume Up", press(Control::volume_up), none, {work}, {pass}},
+        {"Volume Down whole", press(Control::volume_down), [] { editor.volume_down_whole = 1; }, {work}, {pass}},
+        {"Fade In", press(Control::fade_in), none, {work}, {pass}},
+        {"Fade Out", press(Control::fade_out), none, {work}, {pass}},
         {"Backwards part", press(Control::reverse), none, {work}, {pass}},
         {"Backwards whole", press(Control::reverse), [] { editor.reverse_whole = 1; }, {work}, {pass}},
         {"Backwards short part", press(Control::reverse), [] { set_marks(280, 300); }, {work}, {work, kept}},
-        {"Low Filter", press(Control::filter), none, {work}, {work, kept}},
+        {"Volume Up short part", press(Control::volume_up), [] { set_marks(280, 300); }, {work}, {work, kept}},
+        {"Low Filter", press(Control::filter), none, {work}, {pass}},
         {"Read In", press(Control::read_in), none, {work}, {pass}},
         {"Insert", press(Control::insert), none, {work, buffer}, {rebuild}},
         {"Paste", press(Control::paste), none, {work, buffer}, {rebuild}},

@@ -67,7 +67,8 @@ std::vector<Button> buttons() {
     const std::set<std::string> rebuild{rebuild_file};
     const std::set<std::string> play{play_file_name};
     const std::set<std::string> in_place{};
-    // An in-place rewrite keeps the old bytes first.
+    // An in-place rewrite keeps the old bytes first; one of most of the work
+    // area goes through the pass file.
     const std::set<std::string> kept{kept_bytes_file};
     // The recording stops at the right button.
     const std::vector<PointerPoll> record = script({click_box(control_box(Control::record)), waiting(50),
@@ -75,7 +76,7 @@ std::vector<Button> buttons() {
     return {
         {"Show Full", click_box(control_box(Control::show_full)), none, true, false, in_place},
         {"Show Part", click_box(control_box(Control::show_part)), none, true, false, in_place},
-        {"Part Soundless", click_box(control_box(Control::soundless)), none, true, false, kept},
+        {"Part Soundless", click_box(control_box(Control::soundless)), none, true, false, pass},
         {"Part Delete", click_box(control_box(Control::delete_part)), none, true, false, pass},
         {"Speed Down", click_box(control_box(Control::speed_down)), none, true, false, pass},
         {"Speed Up", click_box(control_box(Control::speed_up)), none, true, false, pass},
@@ -88,13 +89,13 @@ std::vector<Button> buttons() {
         {"Roomsound whole", click_box(control_box(Control::room)), [] { editor.room_whole = 1; }, true, false, kept},
         {"Play part", click_box(control_box(Control::play)), none, true, false, play},
         {"Play whole", click_box(control_box(Control::play)), [] { editor.play_whole = 1; }, true, false, play},
-        {"Volume Up", click_box(control_box(Control::volume_up)), none, true, false, kept},
-        {"Volume Down", click_box(control_box(Control::volume_down)), none, true, false, kept},
-        {"Fade In", click_box(control_box(Control::fade_in)), none, true, false, kept},
-        {"Fade Out", click_box(control_box(Control::fade_out)), none, true, false, kept},
+        {"Volume Up", click_box(control_box(Control::volume_up)), none, true, false, pass},
+        {"Volume Down", click_box(control_box(Control::volume_down)), none, true, false, pass},
+        {"Fade In", click_box(control_box(Control::fade_in)), none, true, false, pass},
+        {"Fade Out", click_box(control_box(Control::fade_out)), none, true, false, pass},
         {"Backwards part", click_box(control_box(Control::reverse)), none, true, false, pass},
         {"Backwards whole", click_box(control_box(Control::reverse)), [] { editor.reverse_whole = 1; }, true, false, pass},
-        {"Low Filter", click_box(control_box(Control::filter)), none, true, false, kept},
+        {"Low Filter", click_box(control_box(Control::filter)), none, true, false, pass},
         {"Read In", click_box(control_box(Control::read_in)), none, true, false, {pass_file, "001.tmp"}},
         {"Play Buffer", click_box(control_box(Control::play_buffer)), none, false, true, play},
         {"Record Voice", record, none, false, false, {recording_file, pass_file, "001.tmp"}},
