@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,9 @@ struct Cookie {
     std::string name;
     off64_t position = 0;
 };
+// Every open stream's cookie, so that one a test leaves open (a play whose
+// polls ran out) is still held.
+std::map<Cookie*, std::unique_ptr<Cookie>> live_cookies;
 
 std::string last_part(const std::string& name) {
     const std::size_t slash = name.rfind('/');
@@ -121,24 +125,21 @@ int cookie_seek(void* cookie, off64_t* offset, int whence) {
 
 int cookie_close(void* cookie) {
     Cookie* c = static_cast<Cookie*>(cookie);
-    {
-        std::lock_guard<std::mutex> lock(guard);
-        descriptor_names.erase(c->descriptor);
-    }
     const int closed = close(c->descriptor);
-    delete c;
+    std::lock_guard<std::mutex> lock(guard);
+    descriptor_names.erase(c->descriptor);
+    live_cookies.erase(c);
     return closed;
 }
 
 std::FILE* open_faulty_stream(int descriptor, const char* mode, const std::string& name) {
-    auto* cookie = new Cookie{descriptor, name, 0};
+    auto owned = std::make_unique<Cookie>(Cookie{descriptor, name, 0});
+    Cookie* cookie = owned.get();
     const cookie_io_functions_t functions{cookie_read, cookie_write, cookie_seek, cookie_close};
     std::FILE* file = fopencookie(cookie, mode, functions);
-    if (file == nullptr) {
-        delete cookie;
-        return nullptr;
-    }
+    if (file == nullptr) return nullptr;
     std::lock_guard<std::mutex> lock(guard);
+    live_cookies[cookie] = std::move(owned);
     stream_descriptors[file] = descriptor;
     descriptor_names[descriptor] = name;
     return file;
