@@ -2,12 +2,15 @@
 // dropped name, a zero byte and the file's content. The content is written
 // under that name when it is one plain name, in the current directory,
 // which is not the scratch files' (so the content can never stand in for
-// one of them); any other name is dropped as it is, naming what it names.
+// one of them); any other name is dropped as it is, naming what it names:
+// beside the content there are a named pipe and links to it and to the
+// work area.
 // The drop comes as SDL's events on an offscreen window, through the main
 // loop. Either the file becomes a complete, consistent work area under
 // its own name, or it is refused with a message and the work area, its
 // header and the loaded file's name stay as they were.
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -136,6 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fs::remove_all(files_directory);
     fs::create_directory(files_directory);
     fs::current_path(files_directory);
+    // Names a drop may bring that are no plain file of their own.
+    if (mkfifo("pipe.voc", 0666) != 0 || symlink("../daten.tmp", "work.sam") != 0 ||
+        symlink("pipe.voc", "pipe.sam") != 0) {
+        std::abort();
+    }
     if (zero != nullptr && one_plain_name(name)) {
         // A name too long for the file system is dropped all the same.
         if (std::FILE* file = std::fopen(name.c_str(), "wb")) {

@@ -47,9 +47,9 @@ for target in "$build"/fuzz/*_fuzz; do
   spec=$(input_of "$name")
   read -r kind max_len <<<"$spec"
   mkdir -p "$work/$name" "$work/seeds/$kind"
-  # An input that fails is kept in the build directory, past the run.
+  # An input that fails or hangs is kept in the build directory, past the run.
   (cd "$work" && "$target" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
-     -artifact_prefix="$build/$name-" \
+     -timeout=30 -artifact_prefix="$build/$name-" \
      "$work/$name" "$work/seeds/$kind" "$here/fuzz/corpus/$kind" >"$work/$name.log" 2>&1) &
   pids+=("$!:$name")
 done
