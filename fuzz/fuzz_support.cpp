@@ -25,6 +25,10 @@ std::string write_fuzz_input(const uint8_t* data, std::size_t size) {
     return path;
 }
 
+std::string journal_fuzz_directory() {
+    return (fs::weakly_canonical(fs::temp_directory_path()) / "journal-fuzz").string();
+}
+
 void check_work_area_or_abort() {
     std::FILE* file = std::fopen("daten.tmp", "rb");
     if (file == nullptr) std::abort();

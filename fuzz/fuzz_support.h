@@ -9,5 +9,8 @@
 
 // Enter the fuzzing directory (made once) and write the input as "input" there.
 std::string write_fuzz_input(const uint8_t* data, std::size_t size);
+// Where the journal target makes its decoys and journal: fixed under the
+// temporary directory, so that seeds made beforehand can name them.
+std::string journal_fuzz_directory();
 // Abort when "daten.tmp" is not a consistent work area for sample_count.
 void check_work_area_or_abort();
