@@ -9,6 +9,7 @@
 #include "platform/heap.h"
 #include "platform/pointer.h"
 #include "sound/sam_format.h"
+#include "sound/saving.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
 
@@ -68,6 +69,7 @@ bool run_loading_flow() {
     // on the command line and a dropped file all run it.
     begin_progress(progress_loading);
     const bool loaded = editor.load_format == 1 ? run_sam_loading_flow() : run_voice_loading_flow();
+    if (loaded) remember_loaded_directory();
     end_progress();
     return loaded;
 }
