@@ -25,6 +25,8 @@ constexpr std::size_t longest_journal = 4096 + 2 + 255 + 1;
 // Symbolic links followed from the saved name before the save gives up, as
 // many as the system itself follows.
 constexpr int most_links = 40;
+// The pieces in which a start finishes an in-place copy.
+constexpr std::size_t recovery_piece = 4096;
 
 // Writes the new file's bytes into target through block; false when its
 // sources could not be opened.
@@ -261,9 +263,10 @@ void finish_interrupted_save(const JournalEntry& entry) {
     if (entry.in_place) done = done && name_facts_at(directory, entry.target).kind == NameKind::plain_file;
     if (done && entry.state == save_journal_complete) {
         // The temporary file holds the only whole copy of the new content
-        // until the target has all of it.
-        HeapBlock block = take_block(stream_block + 10);
-        done = copy_file_over_at(directory, temporary, entry.target, block.get(), stream_block) ==
+        // until the target has all of it. No heap block: the end after a
+        // failed one runs this recovery too.
+        std::array<uint8_t, recovery_piece> piece{};
+        done = copy_file_over_at(directory, temporary, entry.target, piece.data(), piece.size()) ==
                CopyOutcome::copied;
     }
     if (done) {
