@@ -75,21 +75,9 @@ bool truncate_file(const std::string& path, int64_t length) {
 
 void delete_file(const std::string& path) { std::remove(path.c_str()); }
 
-bool rename_file(const std::string& source, const std::string& target) {
-    return std::rename(source.c_str(), target.c_str()) == 0;
-}
-
 bool flush_to_disk(std::FILE* file) {
     if (std::fflush(file) != 0) return false;
     return fsync(fileno(file)) == 0;
-}
-
-bool sync_directory(const std::string& directory) {
-    const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (descriptor < 0) return false;
-    const bool synced = fsync(descriptor) == 0;
-    close(descriptor);
-    return synced;
 }
 
 std::string resolved_directory(const std::string& directory) {
@@ -98,23 +86,6 @@ std::string resolved_directory(const std::string& directory) {
     struct stat info {};
     if (stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) return {};
     return resolved;
-}
-
-std::FILE* create_new_plain_file(const std::string& path, bool& taken) {
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    taken = descriptor < 0 && errno == EEXIST;
-    if (descriptor < 0) return nullptr;
-    std::FILE* file = fdopen(descriptor, "wb");
-    if (file == nullptr) {
-        close(descriptor);
-        unlink(path.c_str());
-    }
-    return file;
-}
-
-bool is_plain_file(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 int current_directory_handle() { return AT_FDCWD; }

@@ -29,22 +29,12 @@ std::size_t read_open_file_at(std::FILE* file, uint64_t offset, uint8_t* into, s
 bool truncate_file(const std::string& path, int64_t length);
 // Delete a file; a missing file is not an error.
 void delete_file(const std::string& path);
-// Replace target by source in one step (POSIX rename).
-bool rename_file(const std::string& source, const std::string& target);
 // Flush the stream and have the system put its bytes on the disk (fsync);
 // false when either fails.
 bool flush_to_disk(std::FILE* file);
-// Put a directory's entries (a rename into it) on the disk.
-bool sync_directory(const std::string& directory);
 // The absolute path of an existing directory, without "." or ".." parts or
 // symbolic links; "" when it does not resolve.
 std::string resolved_directory(const std::string& directory);
-// Make a new regular file and open it for writing, as "wb" does; never
-// anything that is already there, a symbolic link included. nullptr when it
-// cannot be made, with taken true when the name was already in use.
-std::FILE* create_new_plain_file(const std::string& path, bool& taken);
-// True for a regular file itself, not a link to one.
-bool is_plain_file(const std::string& path);
 
 // The handle that stands for the process's current directory, whatever it is
 // at the moment of each call.
