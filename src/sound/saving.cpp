@@ -173,7 +173,8 @@ std::FILE* create_temporary(const SaveTarget& target, bool in_place, std::string
 // name keeps the new content: the journal then says the temporary file is
 // complete, and a start after a kill finishes the copy. On any failure
 // before the target changed it is as it was and the temporary file is gone;
-// a copy that failed midway leaves both for the next start.
+// a copy that failed midway keeps the temporary file, the one whole copy of
+// the new content, and the journal.
 bool replace_file(const SaveTarget& target, uint64_t size, const FileWriter& write) {
     const bool replaces = target.found.kind == NameKind::plain_file;
     const bool in_place = replaces && target.found.links > 1;
@@ -342,7 +343,6 @@ bool is_save_temporary_path(const std::string& path) {
     return std::isdigit(static_cast<unsigned char>(last[prefix.size()])) != 0 &&
            std::isdigit(static_cast<unsigned char>(last[prefix.size() + 1])) != 0;
 }
-
 
 void save_work_area_file() {
     const bool as_sam = editor.save_format == 1;
