@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/editor_state.h"
 #include "core/screen_hooks.h"
@@ -9,7 +10,6 @@
 #include "platform/heap.h"
 #include "platform/pointer.h"
 #include "sound/sam_format.h"
-#include "sound/saving.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
 
@@ -59,6 +59,15 @@ bool run_voice_loading_flow() {
     }
     if (!growth_allowed(survey.samples)) return false;
     return load_voice_file();
+}
+
+// File Save writes only into the directory the loaded file was in, never
+// into another one that takes that directory's name later.
+void remember_loaded_directory() {
+    const std::string directory = std::filesystem::path(editor.file_path).parent_path().string();
+    const FileIdentity identity = file_identity(directory.empty() ? "." : directory);
+    editor.loaded_directory_device = identity.device;
+    editor.loaded_directory_inode = identity.inode;
 }
 
 }  // namespace

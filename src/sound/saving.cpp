@@ -377,9 +377,3 @@ void recover_interrupted_save() {
     if (read_journal(entry)) finish_interrupted_save(entry);
     delete_scratch_file(save_journal_file);
 }
-
-void remember_loaded_directory() {
-    const FileIdentity directory = file_identity(directory_part(editor.file_path));
-    editor.loaded_directory_device = directory.device;
-    editor.loaded_directory_inode = directory.inode;
-}

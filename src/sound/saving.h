@@ -44,9 +44,6 @@ void save_buffer_file();
 // regular file in the same directory written over, and no symbolic link
 // followed on the way; a journal of any other form is ignored.
 void recover_interrupted_save();
-// The loading flow, once a file has become the work area: File Save writes
-// into the directory it was loaded from, or nowhere.
-void remember_loaded_directory();
 
 // The path File Save writes for a loaded file's path: with format 0 a ".sam"
 // ending (in any case) becomes ".voc"; with format 1 a ".voc" ending becomes
