@@ -271,16 +271,17 @@ std::FILE* create_new_file_at(int directory, const std::string& name, unsigned p
     return file;
 }
 
-bool take_owner_and_mode(std::FILE* file, uint32_t owner, uint32_t group, unsigned permissions) {
+void take_owner_and_mode(std::FILE* file, uint32_t owner, uint32_t group, unsigned permissions) {
     const int descriptor = fileno(file);
     // Only the superuser gives a file away; a user may still hand it to a
     // group of their own. A change of owner clears the set-id bits, so the
-    // mode comes after it.
+    // mode comes after it. What is not permitted, or a file system without
+    // owners or modes, leaves the file as it was made.
     if (fchown(descriptor, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0 &&
         fchown(descriptor, static_cast<uid_t>(-1), static_cast<gid_t>(group)) != 0) {
         // Neither is permitted: the file stays the saving user's, with the mode.
     }
-    return fchmod(descriptor, static_cast<mode_t>(permissions)) == 0;
+    fchmod(descriptor, static_cast<mode_t>(permissions));
 }
 
 bool sync_directory_at(int directory) { return fsync(directory) == 0; }

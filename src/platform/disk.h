@@ -102,9 +102,9 @@ int open_directory_without_links(const std::string& path);
 // with taken true when the name was already in use.
 std::FILE* create_new_file_at(int directory, const std::string& name, unsigned permissions, bool& taken);
 // Give an open file this owner and group where the system permits it (else
-// at least the group, where permitted), then these permission bits; false
-// when the bits cannot be set.
-bool take_owner_and_mode(std::FILE* file, uint32_t owner, uint32_t group, unsigned permissions);
+// at least the group, where permitted), then these permission bits where
+// the file system keeps them.
+void take_owner_and_mode(std::FILE* file, uint32_t owner, uint32_t group, unsigned permissions);
 // Put the directory's entries (a rename or delete in it) on the disk.
 bool sync_directory_at(int directory);
 // Write the whole of source, a regular file in the directory, over target,

@@ -185,9 +185,12 @@ bool replace_file(const SaveTarget& target, uint64_t size, const FileWriter& wri
         delete_scratch_file(save_journal_file);
         return false;
     }
-    bool saved = !replaces || in_place ||
-                 take_owner_and_mode(file, target.found.owner, target.found.group, target.found.permissions);
-    saved = saved && write(file, block.get());
+    // Where the system permits no owner or mode, the new file stays the
+    // saving user's and private: never more open than the old one.
+    if (replaces && !in_place) {
+        take_owner_and_mode(file, target.found.owner, target.found.group, target.found.permissions);
+    }
+    bool saved = write(file, block.get());
     saved = flush_to_disk(file) && saved;
     // A source that ended early or a write that failed leaves it short.
     saved = saved && std::ferror(file) == 0 && open_file_length(file) == static_cast<int64_t>(size);
