@@ -75,6 +75,11 @@ struct EditorState {
     // whole; every other text holds code page 437 bytes as drawn.
     std::string file_name;
     std::string file_path;
+    // Device and inode of the directory file_path was loaded from (both 0:
+    // none), so that File Save never writes into another directory that has
+    // taken its name since.
+    uint64_t loaded_directory_device = 0;
+    uint64_t loaded_directory_inode = 0;
     std::string part_caption;
     std::string mark1_text;
     std::string mark2_text;

@@ -117,21 +117,9 @@ bool truncate_file(const std::string& path, int64_t length) {
 
 void delete_file(const std::string& path) { std::remove(path.c_str()); }
 
-bool rename_file(const std::string& source, const std::string& target) {
-    return std::rename(source.c_str(), target.c_str()) == 0;
-}
-
 bool flush_to_disk(std::FILE* file) {
     if (std::fflush(file) != 0) return false;
     return fsync(descriptor_of(file)) == 0;
-}
-
-bool sync_directory(const std::string& directory) {
-    const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (descriptor < 0) return false;
-    const bool synced = fsync(descriptor) == 0;
-    close(descriptor);
-    return synced;
 }
 
 std::string resolved_directory(const std::string& directory) {
@@ -140,23 +128,6 @@ std::string resolved_directory(const std::string& directory) {
     struct stat info {};
     if (stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) return {};
     return resolved;
-}
-
-std::FILE* create_new_plain_file(const std::string& path, bool& taken) {
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    taken = descriptor < 0 && errno == EEXIST;
-    if (descriptor < 0) return nullptr;
-    std::FILE* file = stream_of(descriptor, "wb", path);
-    if (file == nullptr) {
-        close(descriptor);
-        unlink(path.c_str());
-    }
-    return file;
-}
-
-bool is_plain_file(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 int current_directory_handle() { return AT_FDCWD; }
@@ -234,3 +205,147 @@ void release_lock(int lock_descriptor) {
 }
 
 void set_stream_hooks_for_tests(const StreamHooks* hooks) { stream_hooks = hooks; }
+
+namespace {
+
+FileIdentity identity_of(const struct stat& info) {
+    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+// pwrite until every byte is written.
+bool write_all_at(int descriptor, const uint8_t* bytes, std::size_t count, off_t offset) {
+    while (count > 0) {
+        const ssize_t put = pwrite(descriptor, bytes, count, offset);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        bytes += put;
+        count -= static_cast<std::size_t>(put);
+        offset += put;
+    }
+    return true;
+}
+
+// A regular file in the directory, without following a link at its name.
+int open_plain_file_at(int directory, const std::string& name, int flags, struct stat& info) {
+    const int descriptor = openat(directory, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) return descriptor;
+    close(descriptor);
+    return -1;
+}
+
+CopyOutcome copy_between(int from, const struct stat& from_info, int to, const struct stat& to_info,
+                         uint8_t* block, std::size_t block_size) {
+    const off_t length = from_info.st_size;
+    if (length > to_info.st_size) {
+        // Reserved before any byte changes, so that a full disk leaves the
+        // old content; the bytes beyond the old end are cut off again.
+        if (posix_fallocate(to, 0, length) != 0) {
+            return ftruncate(to, to_info.st_size) == 0 ? CopyOutcome::untouched : CopyOutcome::torn;
+        }
+    }
+    for (off_t offset = 0; offset < length;) {
+        const ssize_t got = pread(from, block, block_size, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0 || !write_all_at(to, block, static_cast<std::size_t>(got), offset)) return CopyOutcome::torn;
+        offset += got;
+    }
+    if (ftruncate(to, length) != 0 || fsync(to) != 0) return CopyOutcome::torn;
+    return CopyOutcome::copied;
+}
+
+}  // namespace
+
+FileIdentity file_identity(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return {};
+    return identity_of(info);
+}
+
+FileIdentity directory_identity(int directory) {
+    struct stat info {};
+    if (fstat(directory, &info) != 0) return {};
+    return identity_of(info);
+}
+
+NameFacts name_facts_at(int directory, const std::string& name) {
+    struct stat info {};
+    NameFacts facts;
+    if (fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        facts.kind = errno == ENOENT ? NameKind::missing : NameKind::other;
+        return facts;
+    }
+    facts.kind = S_ISREG(info.st_mode) ? NameKind::plain_file
+                 : S_ISLNK(info.st_mode) ? NameKind::symbolic_link
+                                         : NameKind::other;
+    facts.permissions = static_cast<unsigned>(info.st_mode) & 07777u;
+    facts.owner = static_cast<uint32_t>(info.st_uid);
+    facts.group = static_cast<uint32_t>(info.st_gid);
+    facts.links = static_cast<uint64_t>(info.st_nlink);
+    return facts;
+}
+
+std::string link_text_at(int directory, const std::string& name) {
+    char text[PATH_MAX] = {};
+    const ssize_t length = readlinkat(directory, name.c_str(), text, sizeof text);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) return {};
+    return std::string(text, static_cast<std::size_t>(length));
+}
+
+int open_directory_without_links(const std::string& path) {
+    if (!path.starts_with('/')) return -1;
+    int directory = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::size_t start = 1;
+    while (directory >= 0 && start < path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, slash - start);
+        const int inner = openat(directory, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(directory);
+        directory = inner;
+        start = slash + 1;
+    }
+    return directory;
+}
+
+std::FILE* create_new_file_at(int directory, const std::string& name, unsigned permissions, bool& taken) {
+    const int descriptor = openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                  static_cast<mode_t>(permissions));
+    taken = descriptor < 0 && errno == EEXIST;
+    if (descriptor < 0) return nullptr;
+    std::FILE* file = stream_of(descriptor, "wb", name);
+    if (file == nullptr) {
+        close(descriptor);
+        unlinkat(directory, name.c_str(), 0);
+    }
+    return file;
+}
+
+void take_owner_and_mode(std::FILE* file, uint32_t owner, uint32_t group, unsigned permissions) {
+    const int descriptor = descriptor_of(file);
+    // Only the superuser gives a file away; a user may still hand it to a
+    // group of their own. A change of owner clears the set-id bits, so the
+    // mode comes after it. What is not permitted, or a file system without
+    // owners or modes, leaves the file as it was made.
+    if (fchown(descriptor, static_cast<uid_t>(owner), static_cast<gid_t>(group)) != 0 &&
+        fchown(descriptor, static_cast<uid_t>(-1), static_cast<gid_t>(group)) != 0) {
+        // Neither is permitted: the file stays the saving user's, with the mode.
+    }
+    fchmod(descriptor, static_cast<mode_t>(permissions));
+}
+
+bool sync_directory_at(int directory) { return fsync(directory) == 0; }
+
+CopyOutcome copy_file_over_at(int directory, const std::string& source, const std::string& target,
+                              uint8_t* block, std::size_t block_size) {
+    struct stat from_info {};
+    struct stat to_info {};
+    const int from = open_plain_file_at(directory, source, O_RDONLY, from_info);
+    const int to = from < 0 ? -1 : open_plain_file_at(directory, target, O_WRONLY, to_info);
+    CopyOutcome outcome = CopyOutcome::untouched;
+    if (to >= 0 && identity_of(from_info) != identity_of(to_info)) {
+        outcome = copy_between(from, from_info, to, to_info, block, block_size);
+    }
+    if (from >= 0) close(from);
+    if (to >= 0) close(to);
+    return outcome;
+}

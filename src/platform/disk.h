@@ -29,22 +29,12 @@ std::size_t read_open_file_at(std::FILE* file, uint64_t offset, uint8_t* into, s
 bool truncate_file(const std::string& path, int64_t length);
 // Delete a file; a missing file is not an error.
 void delete_file(const std::string& path);
-// Replace target by source in one step (POSIX rename).
-bool rename_file(const std::string& source, const std::string& target);
 // Flush the stream and have the system put its bytes on the disk (fsync);
 // false when either fails.
 bool flush_to_disk(std::FILE* file);
-// Put a directory's entries (a rename into it) on the disk.
-bool sync_directory(const std::string& directory);
 // The absolute path of an existing directory, without "." or ".." parts or
 // symbolic links; "" when it does not resolve.
 std::string resolved_directory(const std::string& directory);
-// Make a new regular file and open it for writing, as "wb" does; never
-// anything that is already there, a symbolic link included. nullptr when it
-// cannot be made, with taken true when the name was already in use.
-std::FILE* create_new_plain_file(const std::string& path, bool& taken);
-// True for a regular file itself, not a link to one.
-bool is_plain_file(const std::string& path);
 
 // The handle that stands for the process's current directory, whatever it is
 // at the moment of each call.
@@ -80,3 +70,54 @@ enum class LockResult { taken, held_elsewhere, failed };
 // The descriptor of the held lock file goes to lock_descriptor.
 LockResult lock_file_at(int directory, const std::string& name, int& lock_descriptor);
 void release_lock(int lock_descriptor);
+
+// Saving over a file: what stands under a name, its owner and mode, and the
+// copy that writes a new content into the file itself, for a save that must
+// keep the file's other names (hard links).
+
+// Device and inode of a file or directory; both 0 when it cannot be asked.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// Of what a path names, links followed.
+FileIdentity file_identity(const std::string& path);
+// Of a directory held open.
+FileIdentity directory_identity(int directory);
+
+enum class NameKind { missing, plain_file, symbolic_link, other };
+// What a name in the directory is itself (a link is not followed).
+struct NameFacts {
+    NameKind kind = NameKind::missing;
+    unsigned permissions = 0;  // the mode's low twelve bits
+    uint32_t owner = 0;
+    uint32_t group = 0;
+    uint64_t links = 0;
+};
+NameFacts name_facts_at(int directory, const std::string& name);
+// The text of a symbolic link in the directory; "" when it is none.
+std::string link_text_at(int directory, const std::string& name);
+// The directory of an absolute path, opened part by part from the root
+// without following a symbolic link anywhere on the way; -1 when it cannot.
+int open_directory_without_links(const std::string& path);
+// Make a new regular file in the directory and open it for writing, as "wb"
+// does, with these permission bits less the umask; never anything that is
+// already there, a symbolic link included. nullptr when it cannot be made,
+// with taken true when the name was already in use.
+std::FILE* create_new_file_at(int directory, const std::string& name, unsigned permissions, bool& taken);
+// Give an open file this owner and group where the system permits it (else
+// at least the group, where permitted), then these permission bits where
+// the file system keeps them.
+void take_owner_and_mode(std::FILE* file, uint32_t owner, uint32_t group, unsigned permissions);
+// Put the directory's entries (a rename or delete in it) on the disk.
+bool sync_directory_at(int directory);
+// Write the whole of source, a regular file in the directory, over target,
+// another regular file there, from its first byte on, cut target to that
+// length and put it on the disk. Neither name may be a symbolic link. The
+// room a longer content needs is reserved first: untouched when nothing of
+// target was changed (a full disk, no write permission), torn when a write
+// failed midway.
+enum class CopyOutcome { copied, untouched, torn };
+CopyOutcome copy_file_over_at(int directory, const std::string& source, const std::string& target,
+                              uint8_t* block, std::size_t block_size);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/editor_state.h"
 #include "core/screen_hooks.h"
@@ -60,6 +61,15 @@ bool run_voice_loading_flow() {
     return load_voice_file(survey);
 }
 
+// File Save writes only into the directory the loaded file was in, never
+// into another one that takes that directory's name later.
+void remember_loaded_directory() {
+    const std::string directory = std::filesystem::path(editor.file_path).parent_path().string();
+    const FileIdentity identity = file_identity(directory.empty() ? "." : directory);
+    editor.loaded_directory_device = identity.device;
+    editor.loaded_directory_inode = identity.inode;
+}
+
 }  // namespace
 
 bool run_loading_flow() {
@@ -68,6 +78,7 @@ bool run_loading_flow() {
     // on the command line and a dropped file all run it.
     begin_progress(progress_loading);
     const bool loaded = editor.load_format == 1 ? run_sam_loading_flow() : run_voice_loading_flow();
+    if (loaded) remember_loaded_directory();
     end_progress();
     return loaded;
 }

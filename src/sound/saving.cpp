@@ -19,16 +19,33 @@ namespace {
 
 constexpr uint64_t save_margin = 50;
 constexpr const char* voice_ending = ".voc";
-// The longest path the system resolves (PATH_MAX) and the journal's newline.
-constexpr std::size_t longest_journal = 4096 + 1;
+// The longest journal: a path as long as the system resolves (PATH_MAX), the
+// zero byte and state of an in-place save, the longest name and the newline.
+constexpr std::size_t longest_journal = 4096 + 2 + 255 + 1;
+// Symbolic links followed from the saved name before the save gives up, as
+// many as the system itself follows.
+constexpr int most_links = 40;
+// The pieces in which a start finishes an in-place copy.
+constexpr std::size_t recovery_piece = 4096;
 
 // Writes the new file's bytes into target through block; false when its
 // sources could not be opened.
 using FileWriter = std::function<bool(std::FILE* target, uint8_t* block)>;
 
+// The file a save writes: a name in a directory, links followed.
 struct SaveTarget {
-    std::string directory;  // resolved
-    std::string path;       // in that directory
+    std::string directory;  // resolved, for the journal
+    int handle = -1;        // that directory, held for the whole save
+    std::string name;
+    NameFacts found;        // what stands under the name now
+};
+
+// A journal as the saving code writes it, read back.
+struct JournalEntry {
+    std::string temporary;  // path
+    bool in_place = false;
+    char state = 0;
+    std::string target;  // name, in the temporary file's directory
 };
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -46,16 +63,59 @@ std::string in_directory(const std::string& directory, const std::string& name) 
     return directory == "/" ? directory + name : directory + "/" + name;
 }
 
-bool resolve_target(const std::string& path, SaveTarget& target) {
+std::string directory_part(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    const std::string directory =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") return false;
-    target.directory = resolved_directory(directory);
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+std::string name_part(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool is_plain_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+std::string temporary_name(int number) {
+    std::array<char, 8> digits{};
+    std::snprintf(digits.data(), digits.size(), "%02d", number % save_temporary_names);
+    return save_temporary_prefix + std::string(digits.data());
+}
+
+// The directory of path resolved and held open, the name in it.
+bool open_target(const std::string& path, SaveTarget& target) {
+    target.name = name_part(path);
+    if (!is_plain_name(target.name)) return false;
+    target.directory = resolved_directory(directory_part(path));
     if (target.directory.empty()) return false;
-    target.path = in_directory(target.directory, name);
-    return true;
+    close_directory(target.handle);
+    target.handle = open_directory(target.directory);
+    return target.handle >= 0;
+}
+
+// From the name through its symbolic links, each read from the directory of
+// the link, to the file they end at, which may not exist yet. False when
+// the end is anything but a regular file or nothing.
+bool follow_links(SaveTarget& target) {
+    for (int followed = 0; followed <= most_links; ++followed) {
+        target.found = name_facts_at(target.handle, target.name);
+        if (target.found.kind != NameKind::symbolic_link) return target.found.kind != NameKind::other;
+        const std::string text = link_text_at(target.handle, target.name);
+        if (text.empty()) return false;
+        if (!open_target(text.starts_with('/') ? text : in_directory(target.directory, text), target)) return false;
+    }
+    return false;
+}
+
+// The target of a save to path. A directory identity given (not 0 and 0)
+// must be that of path's directory as it is now: a directory moved away
+// and another one made under its name is not where the file was.
+bool find_target(const std::string& path, const FileIdentity& directory, SaveTarget& target) {
+    if (!open_target(path, target)) return false;
+    if (directory != FileIdentity{} && directory_identity(target.handle) != directory) return false;
+    return follow_links(target);
 }
 
 // The free-space rule, asked of the file system the file goes to.
@@ -63,54 +123,161 @@ bool room_for(const std::string& directory, uint64_t bytes) {
     return enough_free_space_at(directory, bytes + save_margin);
 }
 
-bool write_journal(const std::string& temporary) {
+std::string journal_text(const std::string& temporary_path, const SaveTarget& target, bool in_place) {
+    std::string text = temporary_path;
+    if (in_place) text += std::string(1, '\0') + save_journal_writing + target.name;
+    return text + "\n";
+}
+
+bool write_journal(const std::string& text) {
     std::FILE* journal = open_scratch_file(save_journal_file, "wb");
     if (journal == nullptr) return false;
-    const std::string line = temporary + "\n";
-    bool written = std::fwrite(line.data(), 1, line.size(), journal) == line.size();
+    bool written = std::fwrite(text.data(), 1, text.size(), journal) == text.size();
     written = flush_to_disk(journal) && written;
     return std::fclose(journal) == 0 && written;
+}
+
+// The one byte that tells the next start to finish the copy instead of
+// removing the temporary file.
+bool mark_journal_complete(const std::string& temporary_path) {
+    std::FILE* journal = open_scratch_file(save_journal_file, "rb+");
+    if (journal == nullptr) return false;
+    bool marked = std::fseek(journal, static_cast<long>(temporary_path.size() + 1), SEEK_SET) == 0 &&
+                  std::fputc(save_journal_complete, journal) != EOF;
+    marked = flush_to_disk(journal) && marked;
+    return std::fclose(journal) == 0 && marked;
 }
 
 // A new temporary file beside the target, named in the journal before it is
 // made, so that a save killed at any moment leaves nothing the next start
 // does not find. A name already taken (another save, a link, whatever it
 // is) is left alone and the next one tried. nullptr when none can be had.
-std::FILE* create_temporary(const SaveTarget& target, std::string& temporary) {
+// A file that is to replace another one is private until it has that one's
+// owner and mode; a new file gets the mode any new file gets.
+std::FILE* create_temporary(const SaveTarget& target, bool in_place, std::string& temporary) {
+    const unsigned permissions = target.found.kind == NameKind::missing ? 0666u : 0600u;
     for (int number = 0; number < save_temporary_names; ++number) {
-        temporary = save_temporary_path(target.directory, number);
-        if (!write_journal(temporary)) return nullptr;
+        temporary = temporary_name(number);
+        if (!write_journal(journal_text(in_directory(target.directory, temporary), target, in_place))) return nullptr;
         bool taken = false;
-        std::FILE* file = create_new_plain_file(temporary, taken);
+        std::FILE* file = create_new_file_at(target.handle, temporary, permissions, taken);
         if (file != nullptr || !taken) return file;
     }
     return nullptr;
 }
 
 // The safe replace: journal, the complete new file under the temporary name,
-// on the disk, then one rename over the target. On any failure the target is
-// as it was and the temporary file is gone.
+// on the disk, then one rename over the target, which it takes the owner,
+// group and mode of. A file of more than one name (hard links) is instead
+// written over in place from the complete temporary file, so that every
+// name keeps the new content: the journal then says the temporary file is
+// complete, and a start after a kill finishes the copy. On any failure
+// before the target changed it is as it was and the temporary file is gone;
+// a copy that failed midway keeps the temporary file, the one whole copy of
+// the new content, and the journal.
 bool replace_file(const SaveTarget& target, uint64_t size, const FileWriter& write) {
+    const bool replaces = target.found.kind == NameKind::plain_file;
+    const bool in_place = replaces && target.found.links > 1;
     HeapBlock block = take_block(stream_block + 10);
     std::string temporary;
-    std::FILE* file = create_temporary(target, temporary);
-    bool saved = file != nullptr;
-    if (file != nullptr) {
-        saved = write(file, block.get());
-        saved = flush_to_disk(file) && saved;
-        // A source that ended early or a write that failed leaves it short.
-        saved = saved && std::ferror(file) == 0 && open_file_length(file) == static_cast<int64_t>(size);
-        saved = std::fclose(file) == 0 && saved;
-        saved = saved && rename_file(temporary, target.path);
-        if (saved) {
-            sync_directory(target.directory);
-            saved_file_written(target.path);
-        } else {
-            delete_file(temporary);
-        }
+    std::FILE* file = create_temporary(target, in_place, temporary);
+    if (file == nullptr) {
+        delete_scratch_file(save_journal_file);
+        return false;
     }
+    // Where the system permits no owner or mode, the new file stays the
+    // saving user's and private: never more open than the old one.
+    if (replaces && !in_place) {
+        take_owner_and_mode(file, target.found.owner, target.found.group, target.found.permissions);
+    }
+    bool saved = write(file, block.get());
+    saved = flush_to_disk(file) && saved;
+    // A source that ended early or a write that failed leaves it short.
+    saved = saved && std::ferror(file) == 0 && open_file_length(file) == static_cast<int64_t>(size);
+    saved = std::fclose(file) == 0 && saved;
+    bool torn = false;
+    if (saved && in_place) {
+        saved = mark_journal_complete(in_directory(target.directory, temporary));
+        const CopyOutcome copy = saved ? copy_file_over_at(target.handle, temporary, target.name, block.get(),
+                                                           stream_block)
+                                       : CopyOutcome::untouched;
+        saved = copy == CopyOutcome::copied;
+        torn = copy == CopyOutcome::torn;
+    } else if (saved) {
+        saved = rename_file_at(target.handle, temporary, target.name);
+    }
+    if (torn) return false;
+    if (in_place || !saved) delete_file_at(target.handle, temporary);
+    sync_directory_at(target.handle);
     delete_scratch_file(save_journal_file);
+    if (saved) saved_file_written(in_directory(target.directory, target.name));
     return saved;
+}
+
+void save_failed() { editor.message_code = message_save_failed; }
+
+// Both saves show their progress text themselves, not from the command
+// table: only once the target is found and its own file system has room.
+void save_to(const std::string& path, const FileIdentity& directory, uint64_t size, MessageCode progress,
+             const FileWriter& write) {
+    SaveTarget target;
+    if (!find_target(path, directory, target)) {
+        save_failed();
+    } else if (room_for(target.directory, size)) {
+        begin_progress(progress);
+        const bool saved = replace_file(target, size, write);
+        end_progress();
+        if (!saved) save_failed();
+    }
+    close_directory(target.handle);
+}
+
+bool read_journal(JournalEntry& entry) {
+    std::FILE* journal = find_scratch_file(save_journal_file);
+    if (journal == nullptr) return false;
+    // Read one byte more than a journal can hold, so that a longer file is
+    // told apart.
+    std::string text(longest_journal + 1, '\0');
+    const std::size_t got = std::fread(text.data(), 1, text.size(), journal);
+    std::fclose(journal);
+    text.resize(got);
+    // The last byte ends the line: the paths themselves may hold newlines.
+    if (got < 2 || got > longest_journal || text.back() != '\n') return false;
+    text.pop_back();
+    const std::size_t zero = text.find('\0');
+    entry.temporary = text.substr(0, zero);
+    if (!is_save_temporary_path(entry.temporary)) return false;
+    if (zero == std::string::npos) return true;
+    entry.in_place = true;
+    if (zero + 1 >= text.size()) return false;
+    entry.state = text[zero + 1];
+    entry.target = text.substr(zero + 2);
+    const bool known_state = entry.state == save_journal_writing || entry.state == save_journal_complete;
+    return known_state && is_plain_name(entry.target) &&
+           !is_save_temporary_path(in_directory(directory_part(entry.temporary), entry.target));
+}
+
+// Only regular files of the journal's names in the temporary file's
+// directory, reached without a symbolic link anywhere, are touched.
+void finish_interrupted_save(const JournalEntry& entry) {
+    const int directory = open_directory_without_links(directory_part(entry.temporary));
+    if (directory < 0) return;
+    const std::string temporary = name_part(entry.temporary);
+    bool done = name_facts_at(directory, temporary).kind == NameKind::plain_file;
+    if (entry.in_place) done = done && name_facts_at(directory, entry.target).kind == NameKind::plain_file;
+    if (done && entry.state == save_journal_complete) {
+        // The temporary file holds the only whole copy of the new content
+        // until the target has all of it. No heap block: the end after a
+        // failed one runs this recovery too.
+        std::array<uint8_t, recovery_piece> piece{};
+        done = copy_file_over_at(directory, temporary, entry.target, piece.data(), piece.size()) ==
+               CopyOutcome::copied;
+    }
+    if (done) {
+        delete_file_at(directory, temporary);
+        sync_directory_at(directory);
+    }
+    close_directory(directory);
 }
 
 bool write_work_area_voice(std::FILE* target, uint8_t* block) {
@@ -119,10 +286,10 @@ bool write_work_area_voice(std::FILE* target, uint8_t* block) {
     bool opened = open_scratch_files({{&header, header_file, "rb"}, {&data, work_area_file, "rb"}});
     if (opened) {
         VoiceHeader loaded_header;
-        opened = std::fread(loaded_header.bytes, 1, voice_header_size, header) == voice_header_size;
+        opened = read_exactly(header, loaded_header.bytes, voice_header_size);
         write_voice_header(target, loaded_header);
         std::fseek(data, work_area_data_offset, SEEK_SET);
-        write_sound_blocks(data, target, editor.sample_count, current_time_constant(), block);
+        opened = write_sound_blocks(data, target, editor.sample_count, current_time_constant(), block) && opened;
     }
     close_scratch_files({header, data});
     return opened;
@@ -132,12 +299,10 @@ bool write_work_area_sam(std::FILE* target, uint8_t* block) {
     std::FILE* data = open_scratch_file(work_area_file, "rb");
     if (data == nullptr) return false;
     std::fseek(data, work_area_data_offset, SEEK_SET);
-    write_sam_samples(data, target, editor.sample_count, block);
+    const bool read = write_sam_samples(data, target, editor.sample_count, block);
     std::fclose(data);
-    return true;
+    return read;
 }
-
-void save_failed() { editor.message_code = message_save_failed; }
 
 }  // namespace
 
@@ -159,9 +324,7 @@ std::string buffer_save_name(int number) {
 }
 
 std::string save_temporary_path(const std::string& directory, int number) {
-    std::array<char, 8> digits{};
-    std::snprintf(digits.data(), digits.size(), "%02d", number % save_temporary_names);
-    return in_directory(directory, save_temporary_prefix + std::string(digits.data()));
+    return in_directory(directory, temporary_name(number));
 }
 
 bool is_save_temporary_path(const std::string& path) {
@@ -184,23 +347,13 @@ bool is_save_temporary_path(const std::string& path) {
            std::isdigit(static_cast<unsigned char>(last[prefix.size() + 1])) != 0;
 }
 
-// Both saves show their progress text themselves, not from the command
-// table: only once the target is resolved and its own file system has room.
 void save_work_area_file() {
     const bool as_sam = editor.save_format == 1;
     const uint64_t samples = editor.sample_count;
     const uint64_t size = as_sam ? samples : voice_file_size(samples);
-    SaveTarget target;
-    if (!resolve_target(save_target_path(editor.file_path, editor.save_format), target)) {
-        save_failed();
-        return;
-    }
-    if (!room_for(target.directory, size)) return;
-    begin_progress(progress_save_file);
-    const bool saved = replace_file(target, size, as_sam ? FileWriter(write_work_area_sam)
-                                                         : FileWriter(write_work_area_voice));
-    end_progress();
-    if (!saved) save_failed();
+    const FileIdentity loaded{editor.loaded_directory_device, editor.loaded_directory_inode};
+    save_to(save_target_path(editor.file_path, editor.save_format), loaded, size, progress_save_file,
+            as_sam ? FileWriter(write_work_area_sam) : FileWriter(write_work_area_voice));
 }
 
 void save_buffer_file() {
@@ -211,40 +364,19 @@ void save_buffer_file() {
     }
     const std::string buffer_name = buffer_file_name(number);
     const uint64_t samples = buffer_length(number);
-    const uint64_t size = voice_file_size(samples);
-    SaveTarget target;
-    if (!resolve_target(buffer_save_name(number), target)) {
-        save_failed();
-        return;
-    }
-    if (!room_for(target.directory, size)) return;
-    begin_progress(progress_save_buffer);
-    const bool saved = replace_file(target, size, [&](std::FILE* file, uint8_t* block) {
-        std::FILE* buffer = open_scratch_file(buffer_name, "rb");
-        if (buffer == nullptr) return false;
-        write_voice_header(file, standard_voice_header());
-        write_sound_blocks(buffer, file, samples, current_time_constant(), block);
-        std::fclose(buffer);
-        return true;
-    });
-    end_progress();
-    if (!saved) save_failed();
+    save_to(buffer_save_name(number), file_identity("."), voice_file_size(samples), progress_save_buffer,
+            [&](std::FILE* file, uint8_t* block) {
+                std::FILE* buffer = open_scratch_file(buffer_name, "rb");
+                if (buffer == nullptr) return false;
+                write_voice_header(file, standard_voice_header());
+                const bool read = write_sound_blocks(buffer, file, samples, current_time_constant(), block);
+                std::fclose(buffer);
+                return read;
+            });
 }
 
 void recover_interrupted_save() {
-    std::FILE* journal = find_scratch_file(save_journal_file);
-    if (journal != nullptr) {
-        // Read one byte more than a journal can hold, so that a longer file
-        // is told apart.
-        std::string text(longest_journal + 1, '\0');
-        const std::size_t got = std::fread(text.data(), 1, text.size(), journal);
-        std::fclose(journal);
-        text.resize(got);
-        // The last byte ends the path: the path itself may hold newlines.
-        if (got >= 2 && got <= longest_journal && text.back() == '\n') {
-            const std::string path = text.substr(0, got - 1);
-            if (is_save_temporary_path(path) && is_plain_file(path)) delete_file(path);
-        }
-    }
+    JournalEntry entry;
+    if (read_journal(entry)) finish_interrupted_save(entry);
     delete_scratch_file(save_journal_file);
 }

@@ -4,23 +4,34 @@
 // buffer as "PUFF_%03d.VOC". A save never loses data: the new file is
 // written completely beside its target and only then renamed over it, and
 // a journal names the half-written file so that the next start removes it.
+// A save keeps what the replaced file had: its mode, its owner and group
+// where the system permits, and its links. It saves through a symbolic link
+// (or a chain of them) to the file named, and writes a file of more than
+// one name (hard links) over in place from the complete new file.
 
 #include <cstdint>
 #include <string>
 
 // The journal save_journal_file (sound/scratch_store.h) in the scratch
-// directory holds the temporary file's full path and a newline, present only
-// while a save runs (or after one was killed).
+// directory, present only while a save runs (or after one was killed),
+// holds the temporary file's full path and a newline; for an in-place save
+// the path, a zero byte, a state byte, the target's name in the temporary
+// file's directory and a newline. The state is save_journal_writing while
+// the temporary file is written (the next start removes it) and
+// save_journal_complete once it is whole and on the disk (the next start
+// copies it over the target, then removes it).
 // The temporary file is hidden and has a short name of fixed length,
 // whatever the target's name: ".tonspindel-save-" and two digits, the first
 // of 00 to 99 that is free in the target's directory.
 inline constexpr const char* save_temporary_prefix = ".tonspindel-save-";
 inline constexpr int save_temporary_names = 100;
+inline constexpr char save_journal_writing = 'w';
+inline constexpr char save_journal_complete = 'c';
 
 // File Save: the work area to the loaded file's path (ending after
 // save_format), progress 120. Message 2 when the target's file system has
-// too little room, 7 when the file could not be written; the old file then
-// stays as it was.
+// too little room, 7 when the file could not be written or the loaded file's
+// directory is no longer at its path; the old file then stays as it was.
 void save_work_area_file();
 // Save Buffer: buffer save_buffer as "PUFF_%03d.VOC" in the current
 // directory, progress 102. Message 1 when the buffer does not exist, 2 and
@@ -28,8 +39,10 @@ void save_work_area_file();
 void save_buffer_file();
 
 // Start-up, before the scratch clean-up: remove the temporary file of a save
-// that was killed, and the journal. Only a name of exactly the form the
-// saving code makes is ever removed.
+// that was killed, or finish its in-place copy, and remove the journal. Only
+// a name of exactly the form the saving code makes is ever removed, only a
+// regular file in the same directory written over, and no symbolic link
+// followed on the way; a journal of any other form is ignored.
 void recover_interrupted_save();
 
 // The path File Save writes for a loaded file's path: with format 0 a ".sam"
