@@ -210,10 +210,12 @@ int run_program(int argc, char** argv) {
     ignore_write_signals();
     editor.plain_colours = arguments.plain_colours;
 
+    end_at_once_on_quit_signal(true);
     if (!graphics_mode() || max_y() != 479 || max_x() != 639) {
         text_mode();
         fatal_end("\nFür dieses Programm benötigen Sie eine VGA Karte !\n", exit_failed);
     }
+    end_at_once_on_quit_signal(false);
     if (pointer_reset() == 0) {
         text_mode();
         fatal_end("\nSie haben keinen Maustreiber installiert !\n", exit_failed);
