@@ -55,7 +55,7 @@ ScratchDirectory directory_takes_a_file() {
                                                                                        : ScratchDirectory::unwritable;
 }
 
-ScratchDirectory lock_refusal(LockResult lock) {
+ScratchDirectory refusal_of(LockResult lock) {
     switch (lock) {
         case LockResult::held_elsewhere: return ScratchDirectory::locked;
         case LockResult::not_supported: return ScratchDirectory::no_locking;
@@ -76,7 +76,7 @@ ScratchDirectory take_scratch_directory() {
     const LockResult lock = lock_file_at(directory, lock_file, descriptor);
     if (lock != LockResult::taken) {
         close_directory(directory);
-        return lock_refusal(lock);
+        return refusal_of(lock);
     }
     held_directory = directory;
     scratch_directory = directory;
