@@ -121,22 +121,56 @@ void start_sound_card() {
     driver_speaker(1);
 }
 
+// The two lines of a refused directory's console message, in one language:
+// what is wrong there, and what to do.
+struct RefusalLines {
+    std::string reason;
+    std::string advice;
+};
+
+RefusalLines german_refusal(ScratchDirectory taken, const std::string& directory, const char* entry) {
+    const std::string start = "Im Verzeichnis " + directory;
+    const std::string elsewhere = "starten Sie das Programm aus einem anderen Verzeichnis.";
+    switch (taken) {
+        case ScratchDirectory::locked: return {start + " arbeitet schon ein anderer Editor !", "Bitte " + elsewhere};
+        case ScratchDirectory::no_locking:
+            return {start + " wird das Sperren von Dateien nicht unterstützt !", "Bitte " + elsewhere};
+        case ScratchDirectory::lock_in_the_way:
+        case ScratchDirectory::probe_in_the_way:
+            return {start + " steht " + entry + " im Weg, ein alter Eintrag, den der Editor nicht entfernen darf !",
+                    "Bitte entfernen Sie ihn oder " + elsewhere};
+        default: return {start + " können keine Arbeitsdateien angelegt werden !", "Bitte " + elsewhere};
+    }
+}
+
+RefusalLines english_refusal(ScratchDirectory taken, const std::string& directory, const char* entry) {
+    const std::string elsewhere = "start the editor from another directory.";
+    switch (taken) {
+        case ScratchDirectory::locked:
+            return {"Another editor is already working in " + directory + ".", "Please " + elsewhere};
+        case ScratchDirectory::no_locking:
+            return {"Locking is not supported in " + directory + ".", "Please " + elsewhere};
+        case ScratchDirectory::lock_in_the_way:
+        case ScratchDirectory::probe_in_the_way:
+            return {std::string("The stale entry ") + entry + " is in the way in " + directory +
+                        ", and it is not the editor's to remove.",
+                    "Please remove it, or " + elsewhere};
+        default: return {"The editor cannot write its work files in " + directory + ".", "Please " + elsewhere};
+    }
+}
+
 // Before anything is asked: the scratch files' directory is this editor's
-// alone and takes files, or the run ends touching nothing.
+// alone and takes files, or the run ends touching nothing of another's.
 void take_directory() {
     const ScratchDirectory taken = take_scratch_directory();
     if (taken == ScratchDirectory::ready) return;
     const std::string resolved = resolved_directory(".");
     const std::string directory = resolved.empty() ? "." : resolved;
+    const char* entry = taken == ScratchDirectory::lock_in_the_way ? lock_file : probe_file;
     text_mode();
-    const bool locked = taken == ScratchDirectory::locked;
-    const std::string german_reason =
-        locked ? " arbeitet schon ein anderer Editor !\n" : " können keine Arbeitsdateien angelegt werden !\n";
-    const std::string english_reason = locked ? "Another editor is already working in " + directory + ".\n"
-                                              : "The editor cannot write its work files in " + directory + ".\n";
-    fatal_end("\nIm Verzeichnis " + directory + german_reason +
-                  "Bitte starten Sie das Programm aus einem anderen Verzeichnis.\n" + english_reason +
-                  "Please start the editor from another directory.\n",
+    const RefusalLines german = german_refusal(taken, directory, entry);
+    const RefusalLines english = english_refusal(taken, directory, entry);
+    fatal_end("\n" + german.reason + "\n" + german.advice + "\n" + english.reason + "\n" + english.advice + "\n",
               exit_failed);
 }
 
@@ -176,10 +210,12 @@ int run_program(int argc, char** argv) {
     ignore_write_signals();
     editor.plain_colours = arguments.plain_colours;
 
+    end_at_once_on_quit_signal(true);
     if (!graphics_mode() || max_y() != 479 || max_x() != 639) {
         text_mode();
         fatal_end("\nFür dieses Programm benötigen Sie eine VGA Karte !\n", exit_failed);
     }
+    end_at_once_on_quit_signal(false);
     if (pointer_reset() == 0) {
         text_mode();
         fatal_end("\nSie haben keinen Maustreiber installiert !\n", exit_failed);

@@ -3,6 +3,7 @@
 #include "platform/disk_testing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -67,6 +68,57 @@ std::FILE* open_plain_stream(int directory, const std::string& name, int flags, 
 // Attempts at a lock file that another process deletes and makes anew
 // between our open and our lock.
 constexpr int lock_attempts = 100;
+// Readable by every user: another user's editor locks it through a
+// read-only descriptor, so it can tell a held lock from a stale file.
+constexpr mode_t lock_file_mode = 0644;
+// open_existing_lock_file: the file went between the look and the open.
+constexpr int lock_file_gone = -2;
+
+std::optional<int> lock_failure_override;
+
+// The lock held, for the clean-up of a quit signal: the name is written
+// before the directory is published.
+std::atomic<int> held_lock_directory{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+char held_lock_name[NAME_MAX + 1] = {};
+
+bool same_entry(int descriptor, int directory, const char* name) {
+    struct stat opened {};
+    struct stat named {};
+    return fstat(descriptor, &opened) == 0 && fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// The regular file already at the name, for reading and writing where it
+// may be and for reading only where not (another user's, a read-only file
+// system). -1 for anything else there or a file that cannot be opened.
+int open_existing_lock_file(int directory, const char* name) {
+    struct stat info {};
+    if (fstatat(directory, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? lock_file_gone : -1;
+    if (!S_ISREG(info.st_mode)) return -1;
+    int descriptor = openat(directory, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0 && (errno == EACCES || errno == EROFS)) {
+        descriptor = openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (descriptor < 0) return errno == ENOENT ? lock_file_gone : -1;
+    struct stat opened {};
+    if (fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+int try_lock(int descriptor) {
+    if (!lock_failure_override) return flock(descriptor, LOCK_EX | LOCK_NB);
+    errno = *lock_failure_override;
+    return -1;
+}
+
+LockResult lock_refusal(int error) {
+    if (error == EWOULDBLOCK) return LockResult::held_elsewhere;
+    return error == ENOLCK || error == EOPNOTSUPP ? LockResult::not_supported : LockResult::failed;
+}
 
 }  // namespace
 
@@ -175,24 +227,34 @@ bool truncate_open_file(std::FILE* file, int64_t length) {
 
 LockResult lock_file_at(int directory, const std::string& name, int& lock_descriptor) {
     for (int attempt = 0; attempt < lock_attempts; ++attempt) {
-        int descriptor = openat(directory, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-        // Another user's lock file can still be locked through a read-only
-        // descriptor.
-        if (descriptor < 0 && errno == EACCES) descriptor = openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (descriptor < 0) return LockResult::failed;
-        if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-            const bool elsewhere = errno == EWOULDBLOCK;
+        int descriptor =
+            openat(directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, lock_file_mode);
+        const bool created = descriptor >= 0;
+        if (created) {
+            fchmod(descriptor, lock_file_mode);
+        } else {
+            if (errno != EEXIST) return LockResult::failed;
+            descriptor = open_existing_lock_file(directory, name.c_str());
+            if (descriptor == lock_file_gone) continue;
+            if (descriptor < 0) return LockResult::in_the_way;
+        }
+        if (try_lock(descriptor) != 0) {
+            const int error = errno;
+            // A file held elsewhere is the holder's, even one we made: it
+            // locked it between our open and our lock.
+            if (created && error != EWOULDBLOCK && same_entry(descriptor, directory, name.c_str())) {
+                unlinkat(directory, name.c_str(), 0);
+            }
             close(descriptor);
-            return elsewhere ? LockResult::held_elsewhere : LockResult::failed;
+            return lock_refusal(error);
         }
         // The holder before us may have deleted the file between our open
         // and our lock: a lock on a file no longer at the name guards
         // nothing, so the file now at the name is taken instead.
-        struct stat locked {};
-        struct stat named {};
-        if (fstat(descriptor, &locked) == 0 && fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+        if (same_entry(descriptor, directory, name.c_str())) {
             lock_descriptor = descriptor;
+            std::snprintf(held_lock_name, sizeof held_lock_name, "%s", name.c_str());
+            held_lock_directory.store(directory);
             return LockResult::taken;
         }
         close(descriptor);
@@ -201,7 +263,31 @@ LockResult lock_file_at(int directory, const std::string& name, int& lock_descri
 }
 
 void release_lock(int lock_descriptor) {
-    if (lock_descriptor >= 0) close(lock_descriptor);
+    if (lock_descriptor < 0) return;
+    held_lock_directory.store(-1);
+    close(lock_descriptor);
+}
+
+void set_lock_failure_for_tests(std::optional<int> error_number) { lock_failure_override = error_number; }
+
+void delete_held_lock_file_in_signal() {
+    const int directory = held_lock_directory.load();
+    if (directory >= 0) unlinkat(directory, held_lock_name, 0);
+}
+
+EntryKind entry_kind_at(int directory, const std::string& name) {
+    struct stat info {};
+    if (fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT ? EntryKind::none : EntryKind::other;
+    }
+    if (S_ISREG(info.st_mode)) return EntryKind::plain_file;
+    if (S_ISFIFO(info.st_mode)) return EntryKind::pipe;
+    return S_ISDIR(info.st_mode) ? EntryKind::directory : EntryKind::other;
+}
+
+Removal remove_entry_at(int directory, const std::string& name, bool directory_entry) {
+    if (unlinkat(directory, name.c_str(), directory_entry ? AT_REMOVEDIR : 0) == 0) return Removal::removed;
+    return errno == EACCES || errno == EROFS ? Removal::unwritable : Removal::kept;
 }
 
 void set_stream_hooks_for_tests(const StreamHooks* hooks) { stream_hooks = hooks; }
@@ -308,7 +394,7 @@ int open_directory_without_links(const std::string& path) {
 }
 
 std::FILE* create_new_file_at(int directory, const std::string& name, unsigned permissions, bool& taken) {
-    const int descriptor = openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+    const int descriptor = openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                   static_cast<mode_t>(permissions));
     taken = descriptor < 0 && errno == EEXIST;
     if (descriptor < 0) return nullptr;

@@ -64,9 +64,15 @@ uint32_t free_disk_space_at(int directory);
 // Cut an open file to this length after writing out what its stream holds.
 bool truncate_open_file(std::FILE* file, int64_t length);
 
-// An advisory lock (flock) on a file in the directory, created when missing,
-// held until released or until the process ends in any way.
-enum class LockResult { taken, held_elsewhere, failed };
+// An advisory lock (flock) on a regular file in the directory, held until
+// released or until the process ends in any way. A missing file is made
+// anew, readable by every user whatever the umask, so that another user's
+// editor can try its lock too; one that is there is never followed through
+// a link. not_supported: the file system has no locks (ENOLCK, as a network
+// file system without a lock service gives); in_the_way: something under the
+// name is no regular file, or cannot be opened; failed: the file cannot be
+// made. A file made by this call is deleted again unless the lock is taken.
+enum class LockResult { taken, held_elsewhere, not_supported, in_the_way, failed };
 // The descriptor of the held lock file goes to lock_descriptor.
 LockResult lock_file_at(int directory, const std::string& name, int& lock_descriptor);
 void release_lock(int lock_descriptor);
@@ -121,3 +127,21 @@ bool sync_directory_at(int directory);
 enum class CopyOutcome { copied, untouched, torn };
 CopyOutcome copy_file_over_at(int directory, const std::string& source, const std::string& target,
                               uint8_t* block, std::size_t block_size);
+
+// Tests: the lock in lock_file_at fails with this error number instead of
+// being asked for; nullopt ends it.
+void set_lock_failure_for_tests(std::optional<int> error_number);
+// For a quit signal that ends the process at once: the file of the lock held
+// (lock_file_at) is deleted, by async-signal-safe calls only.
+void delete_held_lock_file_in_signal();
+
+// What stands under a name in the directory: the entry itself, never what a
+// link names.
+enum class EntryKind { none, plain_file, pipe, directory, other };
+EntryKind entry_kind_at(int directory, const std::string& name);
+// Remove a file, a pipe or (directory_entry true) an empty directory in the
+// directory. unwritable: the directory takes no change (not writable, a
+// read-only file system); kept: the entry is not this process's to remove
+// (another user's in a sticky directory, a directory with entries in it).
+enum class Removal { removed, unwritable, kept };
+Removal remove_entry_at(int directory, const std::string& name, bool directory_entry);

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <csignal>
+#include <unistd.h>
 
+#include "platform/disk.h"
 #include "platform/process.h"
 
 namespace {
@@ -11,10 +13,19 @@ namespace {
 std::atomic<bool> quit_pending{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
+std::atomic<bool> end_at_once{false};
+constexpr int signal_exit_base = 128;
+
 QuitHandler quit_handler = nullptr;
 bool handler_running = false;
 
-extern "C" void on_quit_signal(int) { quit_pending.store(true); }
+extern "C" void on_quit_signal(int signal_number) {
+    if (end_at_once.load()) {
+        delete_held_lock_file_in_signal();
+        _exit(signal_exit_base + signal_number);
+    }
+    quit_pending.store(true);
+}
 
 }  // namespace
 
@@ -26,6 +37,8 @@ void install_quit_signals() {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
+
+void end_at_once_on_quit_signal(bool at_once) { end_at_once.store(at_once); }
 
 void ignore_write_signals() {
     std::signal(SIGXFSZ, SIG_IGN);

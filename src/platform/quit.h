@@ -7,6 +7,13 @@
 using QuitHandler = void (*)();
 
 void install_quit_signals();
+// Until the window exists nothing polls, and opening the display may wait
+// for ever on a server that never answers. at_once: a quit signal ends the
+// process there and then, the file of the lock held deleted, with code 128
+// plus the signal's number (130 for SIGINT, 143 for SIGTERM), as a shell
+// gives it for a program a signal ended; otherwise it is a request for the
+// next poll.
+void end_at_once_on_quit_signal(bool at_once);
 // A write past the file size limit (SIGXFSZ) or into a pipe nobody reads
 // (SIGPIPE) fails with an error, which the writer reports, instead of ending
 // the process.

@@ -27,14 +27,42 @@ void delete_numbered_files() {
     for (int number = 0; number < numbered_files; ++number) delete_scratch_file(buffer_file_name(number));
 }
 
-// The probe file is written, flushed and deleted again.
-bool directory_takes_a_file() {
-    std::FILE* probe = open_file_at(scratch_directory, probe_file, "wb");
-    if (probe == nullptr) return false;
+// A stale probe of a killed run goes when it is ours to remove: a file, a
+// pipe or an empty directory, never a link or what it names.
+Removal remove_stale_probe() {
+    const EntryKind kind = entry_kind_at(scratch_directory, probe_file);
+    if (kind == EntryKind::none) return Removal::removed;
+    if (kind == EntryKind::other) return Removal::kept;
+    return remove_entry_at(scratch_directory, probe_file, kind == EntryKind::directory);
+}
+
+// The probe file is made anew, written, flushed and deleted again; it never
+// writes into anything that was there before.
+ScratchDirectory directory_takes_a_file() {
+    bool taken = false;
+    std::FILE* probe = create_new_file_at(scratch_directory, probe_file, 0666, taken);
+    if (probe == nullptr && taken) {
+        const Removal removal = remove_stale_probe();
+        if (removal != Removal::removed) {
+            return removal == Removal::unwritable ? ScratchDirectory::unwritable : ScratchDirectory::probe_in_the_way;
+        }
+        probe = create_new_file_at(scratch_directory, probe_file, 0666, taken);
+    }
+    if (probe == nullptr) return taken ? ScratchDirectory::probe_in_the_way : ScratchDirectory::unwritable;
     bool written = std::fputc(0, probe) == 0 && std::fflush(probe) == 0;
     written = std::fclose(probe) == 0 && written;
     delete_file_at(scratch_directory, probe_file);
-    return written && file_length_at(scratch_directory, probe_file) < 0;
+    return written && entry_kind_at(scratch_directory, probe_file) == EntryKind::none ? ScratchDirectory::ready
+                                                                                       : ScratchDirectory::unwritable;
+}
+
+ScratchDirectory refusal_of(LockResult lock) {
+    switch (lock) {
+        case LockResult::held_elsewhere: return ScratchDirectory::locked;
+        case LockResult::not_supported: return ScratchDirectory::no_locking;
+        case LockResult::in_the_way: return ScratchDirectory::lock_in_the_way;
+        default: return ScratchDirectory::unwritable;
+    }
 }
 
 bool is_written(const char* mode) { return mode[0] == 'w'; }
@@ -49,14 +77,15 @@ ScratchDirectory take_scratch_directory() {
     const LockResult lock = lock_file_at(directory, lock_file, descriptor);
     if (lock != LockResult::taken) {
         close_directory(directory);
-        return lock == LockResult::held_elsewhere ? ScratchDirectory::locked : ScratchDirectory::unwritable;
+        return refusal_of(lock);
     }
     held_directory = directory;
     scratch_directory = directory;
     lock_descriptor = descriptor;
-    if (directory_takes_a_file()) return ScratchDirectory::ready;
-    release_scratch_directory();
-    return ScratchDirectory::unwritable;
+    const ScratchDirectory probed = directory_takes_a_file();
+    // A refusal leaves no lock file behind.
+    if (probed != ScratchDirectory::ready) release_scratch_directory();
+    return probed;
 }
 
 void release_scratch_directory() {

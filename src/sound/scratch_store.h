@@ -51,11 +51,16 @@ inline constexpr uint32_t stream_block = 40000;
 // before it writes when it would pass this.
 inline constexpr uint32_t max_work_area_samples = 0xFFFFFF - 2;
 
-enum class ScratchDirectory { ready, locked, unwritable };
+enum class ScratchDirectory { ready, locked, unwritable, no_locking, lock_in_the_way, probe_in_the_way };
 // At start-up, before anything is asked or written: hold the current
 // directory open for the scratch files, lock it against a second editor and
 // probe that it takes a file. locked: another editor holds it; unwritable:
-// the lock or the probe file cannot be made. Only ready holds anything.
+// the lock or the probe file cannot be made; no_locking: its file system has
+// no locks; lock_in_the_way, probe_in_the_way: something under that name,
+// left from before, is not ours to remove (a link, a directory with entries,
+// another user's file we cannot open or remove). A stale probe file, pipe or
+// empty directory is removed. Only ready holds anything, and a refusal
+// leaves no lock file of its own behind.
 ScratchDirectory take_scratch_directory();
 // At an end: the lock file goes and the directory is let go.
 void release_scratch_directory();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include "app/control_table.h"
 #include "app/startup.h"
 #include "core/editor_state.h"
+#include "platform/disk.h"
 #include "platform/heap.h"
 #include "platform/pointer.h"
 #include "platform/process.h"
@@ -181,6 +183,49 @@ TEST_F(StartupTest, AnEditorInADirectoryThatTakesNoFileEndsWithOneBeforeTheStart
                                              "The editor cannot write its work files in "));
     EXPECT_EQ(run.polls_left, static_cast<int>(polls.size())) << "nothing asked";
     EXPECT_EQ(entry_names(directory_contents()), before);
+}
+
+TEST_F(StartupTest, ADirectoryRefusedForWhatStandsInItSaysWhatAndLeavesNoLockFile) {
+    struct Case {
+        const char* what;
+        std::string german;
+        std::string english;
+    };
+    const std::string resolved = std::filesystem::canonical(dir).string();
+    const auto in_the_way = [&](const std::string& name) {
+        return "\nIm Verzeichnis " + resolved + " steht " + name +
+               " im Weg, ein alter Eintrag, den der Editor nicht entfernen darf !\n"
+               "Bitte entfernen Sie ihn oder starten Sie das Programm aus einem anderen Verzeichnis.\n"
+               "The stale entry " + name + " is in the way in " + resolved +
+               ", and it is not the editor's to remove.\nPlease remove it, or start the editor from another directory.\n";
+    };
+    for (const char* what : {"no locks", "probe link", "lock directory"}) {
+        SCOPED_TRACE(what);
+        if (std::string(what) == "no locks") set_lock_failure_for_tests(ENOLCK);
+        if (std::string(what) == "probe link") {
+            ASSERT_EQ(symlink("SOUND.VOC", "probe.tmp"), 0);
+        }
+        if (std::string(what) == "lock directory") std::filesystem::create_directory("sperre.tmp");
+        const std::vector<std::string> before = entry_names(directory_contents());
+        const std::vector<uint8_t> sound = read_file_bytes("SOUND.VOC");
+        const std::vector<PointerPoll> polls = script({start_dialog_polls(), cancel_selector_polls()});
+
+        const RunResult run = run_editor({}, polls);
+        set_lock_failure_for_tests(std::nullopt);
+
+        EXPECT_EQ(run.exit_code, 1);
+        if (std::string(what) == "no locks") {
+            EXPECT_EQ(run.console, directory_message(dir, " wird das Sperren von Dateien nicht unterstützt !",
+                                                     "Locking is not supported in "));
+        } else {
+            EXPECT_EQ(run.console, in_the_way(std::string(what) == "probe link" ? "probe.tmp" : "sperre.tmp"));
+        }
+        EXPECT_EQ(run.polls_left, static_cast<int>(polls.size())) << "nothing asked";
+        EXPECT_EQ(entry_names(directory_contents()), before);
+        EXPECT_EQ(read_file_bytes("SOUND.VOC"), sound);
+        std::filesystem::remove("probe.tmp");
+        std::filesystem::remove("sperre.tmp");
+    }
 }
 
 TEST_F(StartupTest, CancelInTheFirstSelectionEndsWithOneAndPrintsNothing) {
