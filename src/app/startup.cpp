@@ -252,7 +252,12 @@ void end_program_normally() {
     }
     hide_pointer();
     text_mode();
-    if (scratch_files_ours) delete_scratch_files();
+    // A save whose copy over a linked file failed midway is finished from its
+    // complete temporary file before the journal goes.
+    if (scratch_files_ours) {
+        recover_interrupted_save();
+        delete_scratch_files();
+    }
     release_scratch_directory();
     release_driver();
     end_process(exit_normal);
