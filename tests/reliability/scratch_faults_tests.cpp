@@ -263,12 +263,7 @@ class ScratchEntryTest : public DiskAudioTest, public ::testing::WithParamInterf
 protected:
     void SetUp() override {
         DiskAudioTest::SetUp();
-        write_file_bytes(in_path, std::vector<uint8_t>(20000, 90));
-        write_file_bytes(out_path, {});
-        set_pass_pacing_for_tests(false);
-        graphics_mode();
-        ASSERT_EQ(driver_init(0x220, driver_scan_irq(0x220), 16), 0);
-        driver_speaker(1);
+        ready_card_for_clicks();
     }
 };
 

@@ -4,12 +4,14 @@
 #include <cstdlib>
 
 #include "platform/audio_device.h"
+#include "platform/graphics.h"
 #include "platform/process.h"
 #include "platform/pointer.h"
 #include "platform/quit.h"
 #include "sound/sound_driver.h"
 #include "support/screen_compare.h"
 #include "support/waiting.h"
+#include "ui/play_box.h"
 
 void DiskAudioTest::SetUp() {
     ScratchDirTest::SetUp();
@@ -108,4 +110,13 @@ std::vector<PointerPoll> polls(int count, int buttons) {
 std::vector<PointerPoll> operator+(std::vector<PointerPoll> a, const std::vector<PointerPoll>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+void DiskAudioTest::ready_card_for_clicks() {
+    write_file_bytes(in_path, std::vector<uint8_t>(20000, 90));
+    write_file_bytes(out_path, {});
+    set_pass_pacing_for_tests(false);
+    graphics_mode();
+    ASSERT_EQ(driver_init(0x220, driver_scan_irq(0x220), 16), 0);
+    driver_speaker(1);
 }

@@ -17,6 +17,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
     void use_disk_audio(bool fast);
+    // The main screen's clicks as in a run: the capture device hears 20000
+    // samples of 90, the card is open at 220 with its speaker on, the play
+    // box unpaced.
+    void ready_card_for_clicks();
     std::string out_path;
     std::string in_path;
 };
