@@ -8,6 +8,7 @@
 #include "core/screen_hooks.h"
 #include "edit/edit_frame.h"
 #include "edit/sample_rules.h"
+#include "platform/disk.h"
 #include "platform/heap.h"
 #include "sound/scratch_store.h"
 
@@ -32,44 +33,77 @@ int intensity_for(uint16_t delay) {
 // start, so that every partner is read before it is changed. A window
 // changes all but its lowest delay samples, which are only partners there;
 // they are kept in memory and become the top of the next window, changed by
-// partners below them. So every sample is read once and written once.
-bool delay_windows(uint32_t base, uint32_t w, uint16_t delay, uint8_t* in, uint8_t* out) {
+// partners below them. So every sample is read once and written once. The
+// windows are read from source and written to target at the same offsets:
+// the work area itself, or a new file that takes its place. False, with its
+// message, when a read or a write failed.
+bool delay_windows(std::FILE* source, std::FILE* target, uint32_t base, uint32_t w, uint16_t delay, uint8_t* in,
+                   uint8_t* out) {
     const int k = intensity_for(delay);
-    std::FILE* file = open_scratch_file(work_area_file, "rb+");
-    if (file == nullptr) return false;
-    // The windows are the buffer: every read and write is one whole window.
-    std::setvbuf(file, nullptr, _IONBF, 0);
     const long first = static_cast<long>(work_area_data_offset + uint64_t{base});
     uint32_t top = w;
     uint32_t carried = 0;
-    bool read = true;
     while (top > delay) {
         const uint32_t count = std::min(window_samples, top);
         const uint32_t fresh = count - carried;
         const long offset = first + static_cast<long>(top - count);
         std::memmove(in + fresh, in, carried);
-        std::fseek(file, offset, SEEK_SET);
-        if (!read_exactly(file, in, fresh)) {
-            read = false;
-            break;
+        std::fseek(source, offset, SEEK_SET);
+        if (!read_exactly(source, in, fresh)) {
+            work_files_unreadable();
+            return false;
         }
         mix_pairs(out, in + delay, in, count - delay, k);
-        std::fseek(file, offset + delay, SEEK_SET);
-        std::fwrite(out, 1, count - delay, file);
+        std::fseek(target, offset + delay, SEEK_SET);
+        std::fwrite(out, 1, count - delay, target);
         carried = delay;
         top -= count - delay;
     }
-    if (!read) work_files_unreadable();
+    return true;
+}
+
+bool delay_in_place(uint32_t base, uint32_t w, uint16_t delay, uint8_t* a, uint8_t* b) {
+    std::FILE* file = open_scratch_file(work_area_file, "rb+");
+    if (file == nullptr) return false;
+    // The windows are the buffer: every read and write is one whole window.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    const bool read = delay_windows(file, file, base, w, delay, a, b);
     return finish_written_file(file) && read;
+}
+
+// Most of the work area is rebuilt, which costs no more: what lies before
+// the windows' writes and after them is copied around them.
+bool delay_rebuilt(uint32_t base, uint32_t w, uint16_t delay, uint8_t* a, uint8_t* b) {
+    std::FILE* source = nullptr;
+    std::FILE* target = nullptr;
+    if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb"}})) return false;
+    std::setvbuf(source, nullptr, _IONBF, 0);
+    std::setvbuf(target, nullptr, _IONBF, 0);
+    const uint64_t windows_end = work_area_data_offset + uint64_t{base} + w;
+    const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(open_file_length(source), 0));
+    bool read = copy_bytes(source, target, work_area_data_offset + uint64_t{base} + delay, a, window_samples) &&
+                delay_windows(source, target, base, w, delay, a, b);
+    if (read && size > windows_end) {
+        std::fseek(source, static_cast<long>(windows_end), SEEK_SET);
+        std::fseek(target, static_cast<long>(windows_end), SEEK_SET);
+        read = copy_bytes(source, target, size - windows_end, a, window_samples);
+    }
+    std::fclose(source);
+    return replace_work_area(target, pass_file, read);
 }
 
 // The delay over [base, base + w), after the work area grew by padding
 // samples of silence for it to reach into; the work area as it was when
-// anything failed.
+// anything failed. In place, the old bytes of the range are kept first; a
+// rebuild keeps only the old terminator, for the padding to be taken back.
 void delay_rewrite(uint32_t base, uint32_t w, uint32_t padding, uint16_t delay, uint8_t* a, uint8_t* b) {
+    const bool rebuild = w > (uint64_t{editor.sample_count} + padding) / 2;
     KeptWorkArea kept;
-    if (!keep_work_area(base, w, a, window_samples, kept)) return;
-    const bool done = (padding == 0 || pad_with_silence(padding)) && delay_windows(base, w, delay, a, b);
+    const bool kept_bytes =
+        rebuild ? keep_work_area(editor.sample_count, 1, a, window_samples, kept) : keep_work_area(base, w, a, window_samples, kept);
+    if (!kept_bytes) return;
+    bool done = padding == 0 || pad_with_silence(padding);
+    if (done) done = rebuild ? delay_rebuilt(base, w, delay, a, b) : delay_in_place(base, w, delay, a, b);
     end_rewrite(kept, done, a, window_samples);
 }
 

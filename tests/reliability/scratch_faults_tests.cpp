@@ -70,6 +70,9 @@ std::vector<Button> buttons() {
     // An in-place rewrite keeps the old bytes first; one of most of the work
     // area goes through the pass file.
     const std::set<std::string> kept{kept_bytes_file};
+    // Hall, echo and room on most of the work area rebuild it, keeping only
+    // its old end.
+    const std::set<std::string> hall_like{pass_file, kept_bytes_file};
     // The recording stops at the right button.
     const std::vector<PointerPoll> record = script({click_box(control_box(Control::record)), waiting(50),
                                                     {PointerPoll{right_button, 620, 290}}, waiting(1)});
@@ -81,12 +84,12 @@ std::vector<Button> buttons() {
         {"Speed Down", click_box(control_box(Control::speed_down)), none, true, false, pass},
         {"Speed Up", click_box(control_box(Control::speed_up)), none, true, false, pass},
         {"File Packen", click_box(control_box(Control::pack)), none, true, false, pass},
-        {"Hall part", click_box(control_box(Control::hall)), none, true, false, kept},
-        {"Hall whole", click_box(control_box(Control::hall)), [] { editor.hall_whole = 1; }, true, false, kept},
-        {"Echo part", click_box(control_box(Control::echo)), none, true, false, kept},
-        {"Echo whole", click_box(control_box(Control::echo)), [] { editor.echo_whole = 1; }, true, false, kept},
-        {"Roomsound part", click_box(control_box(Control::room)), none, true, false, kept},
-        {"Roomsound whole", click_box(control_box(Control::room)), [] { editor.room_whole = 1; }, true, false, kept},
+        {"Hall part", click_box(control_box(Control::hall)), none, true, false, hall_like},
+        {"Hall whole", click_box(control_box(Control::hall)), [] { editor.hall_whole = 1; }, true, false, hall_like},
+        {"Echo part", click_box(control_box(Control::echo)), none, true, false, hall_like},
+        {"Echo whole", click_box(control_box(Control::echo)), [] { editor.echo_whole = 1; }, true, false, hall_like},
+        {"Roomsound part", click_box(control_box(Control::room)), none, true, false, hall_like},
+        {"Roomsound whole", click_box(control_box(Control::room)), [] { editor.room_whole = 1; }, true, false, hall_like},
         {"Play part", click_box(control_box(Control::play)), none, true, false, play},
         {"Play whole", click_box(control_box(Control::play)), [] { editor.play_whole = 1; }, true, false, play},
         {"Volume Up", click_box(control_box(Control::volume_up)), none, true, false, pass},
