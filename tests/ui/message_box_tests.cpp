@@ -95,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{8, 0, "Arbeitsdateien unschreibbar !", 204},
                       MessageCase{9, 1, "File could not be read !", 224},
                       MessageCase{9, 0, "File nicht lesbar !", 244},
+                      MessageCase{10, 1, "Cannot read the work files !", 208},
+                      MessageCase{10, 0, "Arbeitsdateien unlesbar !", 220},
                       MessageCase{0, 1, "", 0}, MessageCase{99, 0, "", 0}, MessageCase{100, 1, "", 0}));
 
 TEST_F(MessageBoxTest, RestoresTheScreenUnderItAndClearsTheCode) {
