@@ -49,6 +49,20 @@ struct Button {
     std::set<std::string> reads_beyond = {};  // files it reads only after the faulted offsets
 };
 
+// The process's open descriptors of files in the cell: every one an
+// operation opens, failed or not, is closed when its click has ended (the
+// sound device's own files lie elsewhere). The cell itself, held open as the
+// scratch directory, does not count.
+int open_descriptors_in(const std::string& cell) {
+    int count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (!error && target.starts_with(cell + "/")) ++count;
+    }
+    return count;
+}
+
 std::vector<PointerPoll> waiting(int count) { return std::vector<PointerPoll>(count, PointerPoll{0, 620, 290}); }
 
 const std::string work = work_area_file;
@@ -73,7 +87,9 @@ std::vector<Button> buttons() {
         {"Echo whole", press(Control::echo), [] { editor.echo_whole = 1; }, {work}, {work, pass}},
         {"Roomsound part", press(Control::room), none, {work}, {pass}},
         {"Echo short part", press(Control::echo), [] { set_marks(280, 300); }, {work}, {work, kept}},
-        {"Play part", script({press(Control::play), waiting(400)}), none, {work}, {}},
+        // The right button ends the play, so that it never outlasts the polls.
+        {"Play part", script({press(Control::play), waiting(400), {PointerPoll{right_button, 620, 290}}, waiting(1)}),
+         none, {work}, {}},
         {"Volume Up", press(Control::volume_up), none, {work}, {pass}},
         {"Volume Down whole", press(Control::volume_down), [] { editor.volume_down_whole = 1; }, {work}, {pass}},
         {"Fade In", press(Control::fade_in), none, {work}, {pass}},
@@ -163,10 +179,12 @@ TEST_P(DiskFaultTest, AClickThatMeetsTheFaultEndsWithItsMessageAndChangesNothing
         const std::string cell = prepare_cell(button);
         const DirectoryContents before = directory_contents(cell);
         const uint32_t count_before = editor.sample_count;
+        const int descriptors_before = open_descriptors_in(cell);
         {
             const DiskFaults faults({fault});
             click(button);
         }
+        EXPECT_EQ(open_descriptors_in(cell), descriptors_before) << "a file left open";
         const bool met = on_read ? button.reads.contains(fault.name) ||
                                        (fault.kind == DiskFaultKind::early_end && button.reads_beyond.contains(fault.name))
                                  : button.writes.contains(fault.name);
