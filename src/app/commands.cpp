@@ -9,7 +9,6 @@
 #include "edit/edit_frame.h"
 #include "platform/disk.h"
 #include "platform/graphics.h"
-#include "platform/heap.h"
 #include "platform/pointer.h"
 #include "sound/loading.h"
 #include "sound/scratch_store.h"
@@ -24,8 +23,6 @@
 namespace {
 
 constexpr uint32_t play_file_margin = 50;
-constexpr uint32_t insert_margin = 50;
-constexpr std::size_t copy_block_bytes = 40010;
 
 // The play box clears the progress strip while it waits; a play file the disk
 // had no room for is not played, and its progress text goes at once.
@@ -63,43 +60,8 @@ void show_load_format(uint8_t format) {
 
 }  // namespace
 
-// Insert shows its progress text itself, as the other buffer operations do:
-// only after the buffer's own tests. The play commands show theirs too: the
-// play box takes the strip over from it.
-void insert_from_buffer() {
-    HeapBlock block = take_block(copy_block_bytes);
-    if (!buffer_exists(editor.insert_buffer)) {
-        editor.message_code = message_missing_buffer;
-        return;
-    }
-    const uint64_t inserted = buffer_length(editor.insert_buffer);
-    if (!enough_free_space(inserted + editor.sample_count + insert_margin)) return;
-    if (!growth_allowed(inserted + editor.sample_count)) return;
-    editor.message_code = progress_insert;
-    show_progress();
-
-    // File offset of the sample under mark 1: the samples before it and the
-    // header stay in front of the buffer.
-    const uint64_t split = uint64_t{mark_sample(editor.mark1_x)} + work_area_data_offset;
-    std::FILE* work_area = nullptr;
-    std::FILE* buffer = nullptr;
-    std::FILE* rebuilt = nullptr;
-    if (!open_scratch_files({{&work_area, work_area_file, "rb"},
-                             {&buffer, buffer_file_name(editor.insert_buffer), "rb"},
-                             {&rebuilt, rebuild_file, "wb"}})) {
-        clear_progress();
-        return;
-    }
-    const bool read = copy_bytes(work_area, rebuilt, split, block.get()) &&
-                      copy_bytes(buffer, rebuilt, inserted, block.get()) &&
-                      copy_bytes(work_area, rebuilt, uint64_t{editor.sample_count} + work_area_overhead - split,
-                                 block.get());
-    std::fclose(work_area);
-    std::fclose(buffer);
-    replace_work_area(rebuilt, rebuild_file, read);
-    clear_progress();
-}
-
+// The play commands show their progress text themselves: the play box takes
+// the strip over from it.
 void play_work_area() {
     editor.message_code = progress_preparing_play;
     show_progress();

@@ -5,8 +5,6 @@
 
 #include <string>
 
-// The whole buffer insert_buffer in front of the sample at mark 1.
-void insert_from_buffer();
 // The whole work area, played where it lies (no copy, so no space test).
 void play_work_area();
 // Samples [m1, m2) through a play file; view_length keeps m2 - m1 afterwards.

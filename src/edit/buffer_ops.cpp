@@ -32,8 +32,8 @@ bool buffer_ready(int number, uint64_t& length) {
 
 }  // namespace
 
-// Read In, Paste and Merge show their progress text themselves, not from the
-// control table: it comes only after the buffer's own tests (it exists, its
+// Read In, Insert, Paste and Merge show their progress text themselves, not
+// from the control table: it comes only after the buffer's own tests (it exists, its
 // length leaves room and keeps the work area within the largest) and after
 // the block is taken, so that a refusal leaves the strip untouched.
 void store_part_in_buffer() {
@@ -53,6 +53,31 @@ void store_part_in_buffer() {
     std::fclose(source);
     install_scratch_file(target, pass_file, buffer_file_name(editor.read_buffer), read);
     block.reset();
+    end_progress();
+}
+
+void insert_from_buffer() {
+    HeapBlock block = take_block(copy_block_bytes);
+    uint64_t length = 0;
+    if (!buffer_ready(editor.insert_buffer, length)) return;
+    if (!growth_allowed(length + editor.sample_count)) return;
+    begin_progress(progress_insert);
+    // The samples before mark 1 and the header stay in front of the buffer.
+    const uint64_t split = uint64_t{marked_part().start} + work_area_data_offset;
+    std::FILE* work = nullptr;
+    std::FILE* buffer = nullptr;
+    std::FILE* target = nullptr;
+    if (!open_scratch_files({{&work, work_area_file, "rb"},
+                             {&buffer, buffer_file_name(editor.insert_buffer), "rb"},
+                             {&target, rebuild_file, "wb"}})) {
+        end_progress();
+        return;
+    }
+    const bool read = copy_bytes(work, target, split, block.get()) && copy_bytes(buffer, target, length, block.get()) &&
+                      copy_bytes(work, target, uint64_t{editor.sample_count} + work_area_overhead - split, block.get());
+    std::fclose(work);
+    std::fclose(buffer);
+    replace_work_area(target, rebuild_file, read);
     end_progress();
 }
 
