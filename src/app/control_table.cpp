@@ -26,11 +26,6 @@
 
 namespace {
 
-constexpr uint16_t hall_delay = 1800;
-constexpr uint16_t echo_delay = 3200;
-constexpr uint16_t room_delay = 900;
-constexpr int32_t lowest_packed_rate_hz = 6000;
-
 bool marked() { return editor.view_length > 1; }
 // Playing the whole work area needs no marked part.
 bool playable() { return editor.play_whole == 1 || marked(); }

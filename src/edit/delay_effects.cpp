@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint16_t echo_delay = 3200;
-constexpr uint16_t room_delay = 900;
 constexpr uint32_t window_samples = 21000;
 constexpr std::size_t window_block_bytes = 21010;
 // Windows shorter than this on a part are not worth a pass.

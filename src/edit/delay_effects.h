@@ -1,6 +1,11 @@
 #pragma once
 #include <cstdint>
 
-// delay in samples: 1800 hall, 3200 echo, 900 room.
+// The delay of each effect in samples.
+inline constexpr uint16_t hall_delay = 1800;
+inline constexpr uint16_t echo_delay = 3200;
+inline constexpr uint16_t room_delay = 900;
+
+// delay: one of the three above.
 void delay_effect_whole(uint16_t delay);
 void delay_effect_part(uint16_t delay);

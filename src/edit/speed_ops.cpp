@@ -180,8 +180,8 @@ void speed_down_part(int16_t interval) {
 }
 
 // Redraws the whole sample itself, not from the control table: a rate just
-// below 6000 Hz ends it with neither a redraw nor a message, and the new
-// rate is shown after the redraw.
+// below lowest_packed_rate_hz ends it with neither a redraw nor a message,
+// and the new rate is shown after the redraw.
 void pack_work_area() {
     std::FILE* file = open_scratch_file(work_area_file, "rb");
     if (file == nullptr) return;
@@ -200,7 +200,7 @@ void pack_work_area() {
     set_view_and_marks(0, editor.sample_count);
 
     // A rounded sample_rate of 6000 can stand for a rate just below it.
-    if (rate_hz <= 6000) return;
+    if (rate_hz <= static_cast<uint32_t>(lowest_packed_rate_hz)) return;
 
     // A file the disk had no room for keeps its rate.
     if (!speed_up_part(3)) return;

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// Packing takes a rate down by a third; it is not done at or below this one.
+inline constexpr int32_t lowest_packed_rate_hz = 6000;
+
 // False, with message_disk_full and the work area as it was, when the disk had
 // no room for the new work area.
 bool speed_up_part(int16_t interval);
