@@ -11,7 +11,7 @@ endif()
 # What only the desktop has: SDL's window, pointer and audio, the sound
 # driver's thread, the sleeping clock with its test clock, and the PNG writer
 # of the tests and tools.
-foreach(desktop_only window pointer audio_device audio_worker clock framebuffer_png)
+foreach(desktop_only window pointer audio_device audio_worker clock framebuffer_png edition)
   list(REMOVE_ITEM program_sources ${CMAKE_SOURCE_DIR}/src/platform/${desktop_only}.cpp)
 endforeach()
 

@@ -66,6 +66,12 @@ const session = [english, address220, firstFile, loadButton, mark1, mark2, echoP
 // The setup dialog's own pixels, as the golden screenshot has them over a
 // black screen; the rest of the frame is the main screen under it.
 const setupDialogBox = {x1: 120, y1: 30, x2: 519, y2: 250};
+// The start dialog's line that names the build, shadow included: the one
+// place where the browser's dialog differs from the desktop's.
+const editionLine = {x1: 110, y1: 205, x2: 530, y2: 213};
+// TONSPINDEL_UPDATE_GOLDEN=1 writes the browser's own golden screenshots
+// from the canvas instead of comparing (look at them before committing).
+const updateGolden = process.env.TONSPINDEL_UPDATE_GOLDEN === "1";
 
 const home = "/home/web_user";
 
@@ -117,8 +123,9 @@ async function installPageHelpers(page) {
             return context.getImageData(0, 0, image.width, image.height).data;
         };
         // Differing pixels inside the box (inclusive, the whole screen when
-        // there is none) and the first few of them, as "x,y".
-        window.differingPixels = async (base64, box) => {
+        // there is none) or, with outside set, outside it, and the first few
+        // of them, as "x,y".
+        window.differingPixels = async (base64, box, outside) => {
             const want = await window.decodePng(base64);
             const have = window.canvasPixels();
             if (want.length !== have.length) return {count: -1, first: []};
@@ -128,7 +135,7 @@ async function installPageHelpers(page) {
             for (let i = 0; i < want.length; i += 4) {
                 const x = (i / 4) % 640;
                 const y = Math.floor(i / 4 / 640);
-                if (x < x1 || x > x2 || y < y1 || y > y2) continue;
+                if ((x < x1 || x > x2 || y < y1 || y > y2) !== (outside === true)) continue;
                 if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) {
                     if (first.length < 5) first.push(x + "," + y);
                     ++count;
@@ -179,15 +186,26 @@ async function pointerOffCanvas(page) {
 }
 
 // The canvas shows the picture of the PNG file (inside the box, when one is
-// given) once the editor has presented its latest frame.
-async function checkFrame(page, name, pngFile, box) {
+// given, or outside it) once the editor has presented its latest frame.
+async function checkFrame(page, name, pngFile, box, outside = false) {
     const png = base64Of(pngFile);
     let diff = {count: -1, first: []};
     await eventually(name, async () => {
-        diff = await page.evaluate((data, area) => window.differingPixels(data, area), png, box);
+        diff = await page.evaluate((data, area, out) => window.differingPixels(data, area, out), png, box, outside);
         return diff.count === 0;
     });
     check(name, diff.count === 0, diff.count + " pixels differ, first " + diff.first.join(" "));
+}
+
+// A golden screenshot of the browser's own, compared as checkFrame does; with
+// updateGolden the canvas as it is now is written to it first.
+async function checkBrowserFrame(page, name, pngFile) {
+    if (updateGolden) {
+        const url = await page.evaluate(() => document.getElementById("screen").toDataURL("image/png"));
+        fs.writeFileSync(pngFile, Buffer.from(url.substring(url.indexOf(",") + 1), "base64"));
+        console.log("# wrote " + pngFile);
+    }
+    await checkFrame(page, name, pngFile);
 }
 
 // The desktop build's in-process run of the clicks, into its own directory
@@ -305,7 +323,12 @@ async function main() {
               "a context before the press: " + contextBeforePress + ", running after it: " + audioRunning);
         await press(page, address220);
         await pointerOffCanvas(page);
-        await checkFrame(page, "the start dialog equals its golden screenshot", golden("dialog_start_english"));
+        await checkFrame(page, "the start dialog equals the desktop's but for the line that names the build",
+                         golden("dialog_start_english"), editionLine, true);
+        await checkBrowserFrame(page, "the start dialog equals its golden screenshot", golden("dialog_start_english_browser"));
+        const desktopLine = await page.evaluate((data, area) => window.differingPixels(data, area),
+                                                base64Of(golden("dialog_start_english")), editionLine);
+        check("the start dialog names the browser's build, not the desktop's", desktopLine.count > 0);
         await release(page, address220);
         await settled(page);
 
