@@ -10,6 +10,7 @@
 
 import {execFileSync} from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
@@ -254,6 +255,20 @@ function answerWithin(page, question, ms) {
     return Promise.race([page.evaluate(question), new Promise((resolve) => setTimeout(() => resolve(null), ms))]);
 }
 
+// The page's three files, which web.sh also compresses.
+const pageFiles = ["index.html", "tonspindel.js", "tonspindel.wasm"];
+
+// A request that names no encoding: the status, the headers and the body.
+function plainGet(port, name) {
+    return new Promise((resolve, reject) => {
+        http.get({host: "127.0.0.1", port, path: "/" + name}, (response) => {
+            const chunks = [];
+            response.on("data", (chunk) => chunks.push(chunk));
+            response.on("end", () => resolve({status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks)}));
+        }).on("error", reject);
+    });
+}
+
 const base64Of = (file) => fs.readFileSync(file).toString("base64");
 const fsBytes = (page, file) =>
     page.evaluate((name) => (FS.analyzePath(name).exists ? Array.from(FS.readFile(name)) : null), file);
@@ -279,12 +294,33 @@ async function main() {
         await page.setViewport({width: 1400, height: 1100});
         const cdp = await page.createCDPSession();
         await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads});
+        const responses = new Map();
+        page.on("response", (response) => responses.set(path.basename(new URL(response.url()).pathname) || "index.html", response));
         await page.goto("http://127.0.0.1:" + server.address().port + "/");
         await waitFor("the start dialog", () => page.evaluate(() => (window.Module?.idlePolls ?? 0) > 0));
         await installPageHelpers(page);
         // Served as by any static server: no shared memory, one thread.
         check("the editor starts in a page that is not cross-origin isolated",
               await page.evaluate(() => self.crossOriginIsolated === false));
+
+        // The browser, which accepts gzip, gets each file compressed, and the
+        // bytes it unpacks are the file's; a client that names no encoding
+        // gets the file itself. Both answers say that they depend on it.
+        for (const name of pageFiles) {
+            const plain = fs.readFileSync(path.join(webDir, name));
+            const response = await waitFor("the answer for " + name, () => responses.get(name));
+            const headers = response.headers();
+            const unpacked = await response.buffer();
+            check("the browser gets " + name + " compressed with gzip",
+                  headers["content-encoding"] === "gzip" && /accept-encoding/i.test(headers["vary"] ?? "") &&
+                      unpacked.equals(plain) && fs.statSync(path.join(webDir, name + ".gz")).size < plain.length,
+                  JSON.stringify(headers));
+            const bare = await plainGet(server.address().port, name);
+            check("a client that takes no gzip gets " + name + " as it is",
+                  bare.status === 200 && bare.headers["content-encoding"] === undefined &&
+                      /accept-encoding/i.test(bare.headers["vary"] ?? "") && bare.body.equals(plain),
+                  JSON.stringify(bare.headers));
+        }
 
         // The open control puts the file into drive B's directory.
         const input = await page.$("#open-files");
