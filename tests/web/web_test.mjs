@@ -49,6 +49,8 @@ const deadlineMs = 30000;
 // run get the same ones.
 const english = {button: "L", x: 360, y: 290};
 const address220 = {button: "L", x: 210, y: 360};
+const address210 = {button: "L", x: 140, y: 360};
+const selectorCancel = {button: "L", x: 362, y: 270};
 const firstFile = {button: "L", x: 400, y: 33};
 const loadButton = {button: "L", x: 420, y: 270};
 const mark1 = {button: "L", x: 150, y: 100};
@@ -269,9 +271,28 @@ function plainGet(port, name) {
     });
 }
 
+// What the page says once the editor has ended, or null while it runs.
+const endShown = (page) => page.evaluate(() => {
+    const box = document.getElementById("ended");
+    if (box.hidden) return null;
+    return {
+        code: window.editorExitCode,
+        text: document.getElementById("ended-text").textContent,
+        message: document.getElementById("ended-message").textContent,
+        button: document.getElementById("start-again").textContent,
+        cursor: getComputedStyle(document.getElementById("screen")).cursor,
+    };
+});
+
+// The page's Start again, then the fresh editor's first wait for input.
+async function startAgain(page) {
+    await page.click("#start-again");
+    await waitFor("a fresh editor", () => page.evaluate(() => (window.Module.idlePolls ?? 0) > 0));
+}
+
 const base64Of = (file) => fs.readFileSync(file).toString("base64");
 const fsBytes = (page, file) =>
-    page.evaluate((name) => (FS.analyzePath(name).exists ? Array.from(FS.readFile(name)) : null), file);
+    page.evaluate((name) => (Module.FS.analyzePath(name).exists ? Array.from(Module.FS.readFile(name)) : null), file);
 
 async function main() {
     const work = fs.mkdtempSync(path.join(os.tmpdir(), "tonspindel-web-"));
@@ -341,7 +362,7 @@ async function main() {
         check("a file dropped on the page is copied into drive B",
               Buffer.from(dropped).equals(fs.readFileSync(voiceFixture)));
         const refused = await page.evaluate((dir) => ({
-            there: FS.analyzePath(dir + "/daten.tmp").exists,
+            there: Module.FS.analyzePath(dir + "/daten.tmp").exists,
             said: document.getElementById("status").textContent,
         }), home);
         check("a dropped file that is no sound file is left out, and the page says so",
@@ -468,7 +489,7 @@ async function main() {
         // in it.
         await press(page, recordVoice);
         await release(page, recordVoice);
-        const fileLength = (name) => page.evaluate((file) => (FS.analyzePath(file).exists ? FS.stat(file).size : -1), name);
+        const fileLength = (name) => page.evaluate((file) => (Module.FS.analyzePath(file).exists ? Module.FS.stat(file).size : -1), name);
         await waitFor("a recorded block", async () => (await fileLength(home + "/2616.voc")) > 26 + 6 + 16378);
         await clickAndSettle(page, stopRecording);
         const recorded = (await fsBytes(page, home + "/001.tmp")) ?? [];
@@ -490,9 +511,54 @@ async function main() {
         await release(page, exitButton);
         const code = await waitFor("the end of the editor", () =>
             page.evaluate(() => (window.editorExitCode === undefined ? null : String(window.editorExitCode))));
-        const left = await page.evaluate((dir) => FS.readdir(dir).filter((name) => name.endsWith(".tmp")), home);
+        const left = await page.evaluate((dir) => Module.FS.readdir(dir).filter((name) => name.endsWith(".tmp")), home);
         check("EXIT ends the editor with 0 and removes its scratch files", code === "0" && left.length === 0,
               "code " + code + ", left " + left.join(" "));
+        await pointerOffCanvas(page);
+        const exitEnd = await waitFor("the page's word on the end", () => endShown(page));
+        check("after EXIT the page says the editor has ended with 0, in English, and offers a fresh start",
+              exitEnd.text === "The editor has ended with exit code 0." && exitEnd.message === "" &&
+                  exitEnd.button === "Start again" && exitEnd.cursor !== "none",
+              JSON.stringify(exitEnd));
+
+        // Started again: a fresh editor with empty drives in the same page.
+        // Address 210 does not answer: its message in the window, and after
+        // a click the page says so in English.
+        await startAgain(page);
+        const freshB = await page.evaluate((dir) => Module.FS.readdir(dir).filter((name) => name[0] !== "."), home);
+        check("Start again starts a fresh editor, the files of the one before gone",
+              !freshB.some((name) => /\.(voc|sam)$/i.test(name)), freshB.join(" "));
+        await clickAndSettle(page, english);
+        await clickAndSettle(page, address210);
+        await press(page, english);
+        await release(page, english);
+        await pointerOffCanvas(page);
+        const cardEnd = await waitFor("the page's word on the end", () => endShown(page));
+        check("an address that does not answer ends with 2, and the page says so in English",
+              cardEnd.code === 2 && cardEnd.text === "The editor has ended with exit code 2." &&
+                  cardEnd.message === "No Sound Blaster there, or the I/O address is wrong!" &&
+                  cardEnd.button === "Start again" && cardEnd.cursor !== "none",
+              JSON.stringify(cardEnd));
+
+        // Once more: the fresh editor takes files and works, the dialog as the
+        // golden screenshot has it.
+        await startAgain(page);
+        const input2 = await page.$("#open-files");
+        await input2.uploadFile(voiceFixture);
+        const putAgain = await waitFor("the opened file", () => fsBytes(page, home + "/" + voiceName));
+        check("the editor started again takes opened files", Buffer.from(putAgain).equals(fs.readFileSync(voiceFixture)));
+        await clickAndSettle(page, english);
+        await press(page, address220);
+        await pointerOffCanvas(page);
+        await checkFrame(page, "the editor started again shows the start dialog", golden("dialog_start_english_browser"));
+        await release(page, address220);
+        await settled(page);
+        // Cancel in the selector ends the run (1) with no message.
+        await press(page, selectorCancel);
+        await release(page, selectorCancel);
+        const cancelEnd = await waitFor("the page's word on the end", () => endShown(page));
+        check("Cancel in the first selector ends with 1, and the page says so",
+              cancelEnd.code === 1 && cancelEnd.text === "The editor has ended with exit code 1.", JSON.stringify(cancelEnd));
     } finally {
         await browser.close();
         server.close();
