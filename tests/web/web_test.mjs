@@ -315,6 +315,27 @@ async function main() {
         await page.setViewport({width: 1400, height: 1100});
         const cdp = await page.createCDPSession();
         await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads});
+        // Every audio node the page makes, by kind, and what the browser
+        // says about deprecated ones.
+        await page.evaluateOnNewDocument(() => {
+            window.audioNodesMade = [];
+            const scriptProcessor = BaseAudioContext.prototype.createScriptProcessor;
+            BaseAudioContext.prototype.createScriptProcessor = function (...settings) {
+                window.audioNodesMade.push("ScriptProcessorNode");
+                return scriptProcessor.apply(this, settings);
+            };
+            const WorkletNode = window.AudioWorkletNode;
+            window.AudioWorkletNode = class extends WorkletNode {
+                constructor(context, name, options) {
+                    super(context, name, options);
+                    window.audioNodesMade.push(name);
+                }
+            };
+        });
+        const deprecations = [];
+        page.on("console", (message) => {
+            if (/deprecat/i.test(message.text())) deprecations.push(message.text());
+        });
         const responses = new Map();
         page.on("response", (response) => responses.set(path.basename(new URL(response.url()).pathname) || "index.html", response));
         await page.goto("http://127.0.0.1:" + server.address().port + "/");
@@ -496,6 +517,12 @@ async function main() {
         check("Record Voice fills the buffer with what the microphone heard",
               recorded.length >= 16378 && recorded.filter((v) => Math.abs(v - 128) > 32).length > recorded.length / 100,
               recorded.length + " samples from " + Math.min(...recorded) + " to " + Math.max(...recorded));
+
+        const nodes = await page.evaluate(() => window.audioNodesMade);
+        check("playing and recording run through audio worklets, no script processor",
+              nodes.includes("tonspindel-output") && nodes.includes("tonspindel-capture") &&
+                  nodes.every((name) => name.startsWith("tonspindel-")) && deprecations.length === 0,
+              JSON.stringify({nodes, deprecations}));
 
         // Save Buffer: the recording comes down as PUFF_001.VOC.
         await clickAndSettle(page, saveBuffer);
