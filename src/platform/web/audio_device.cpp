@@ -46,7 +46,7 @@ uint8_t captured[capture_block_samples];
 
 }  // namespace
 
-// The script node's pull: up to count samples of the ring into the block the
+// The output worklet's question: up to count samples of the ring into the block the
 // page reads, and how many there were; nothing is taken while paused.
 extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* web_audio_pulled() { return pulled; }
 
