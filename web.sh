@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the editor for a browser tab into build-web/ (index.html,
-# tonspindel.js, tonspindel.wasm: put the three on any static web server)
-# and serves it on 127.0.0.1 for a try.
+# tonspindel.js, tonspindel.wasm: put the three on any static web server,
+# with the .gz copy of each where the server sends those) and serves it on
+# 127.0.0.1 for a try.
 #   ./web.sh            build, then serve on port 8000 (WEB_PORT to change it)
 #   ./web.sh --build    build only
 set -euo pipefail
@@ -25,6 +26,9 @@ emcmake cmake -S . -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTONSPINDEL_W
   -DTONSPINDEL_FONT_TABLE="$PWD/$host/generated/font_table.cpp" >/dev/null
 cmake --build "$wasm" -j 4
 cp web/index.html "$wasm/tonspindel.js" "$wasm/tonspindel.wasm" "$out/"
+# Each also compressed beside it, for a server that sends a browser the
+# gzip copy where it accepts one (web/serve.mjs does).
+for file in index.html tonspindel.js tonspindel.wasm; do gzip -9 -n -f -k "$out/$file"; done
 
 if [[ "${1:-}" == "--build" ]]; then exit 0; fi
 port=${WEB_PORT:-8000}

@@ -48,15 +48,22 @@ editor_seconds() {
 }
 
 # operation, benchmark, sox input, sox effect (empty where sox has none);
-# sox reads the rate the voice file's time constant gives.
+# sox reads the rate the voice file's time constant gives. Each effect makes
+# the change the benchmark's settings make: the delay effects keep the sample
+# and take three quarters of the one delayed copy (sox adds it, as it has no
+# negative decay: the same work with the copy's sign turned), Volume Up at 4
+# quarters doubles the distance from the rest position and clips, Volume Down
+# at 1 quarter takes a quarter of it away, a speed-up interval of 2 keeps
+# every other sample and one of 4 repeats every fourth. sox fades over the
+# same samples on a smooth line where the editor steps its level.
 file_rate=$(soxi -r whole.voc)
 delay() { awk -v s="$1" -v r="$file_rate" 'BEGIN { printf "%.1f", 1000 * s / r }'; }
 rows=(
-  "Hall, whole|hall_whole|whole.voc|echo 0.8 0.7 $(delay 1800) 0.5"
-  "Echo, whole|echo_whole|whole.voc|echo 0.8 0.7 $(delay 3200) 0.5"
-  "Roomsound, whole|room_whole|whole.voc|echo 0.8 0.7 $(delay 900) 0.5"
-  "Echo, part|echo_part|whole.voc|echo 0.8 0.7 $(delay 3200) 0.5"
-  "Volume Up|volume_up|whole.voc|vol 1.25"
+  "Hall, whole|hall_whole|whole.voc|echo 1 1 $(delay 1800) 0.75"
+  "Echo, whole|echo_whole|whole.voc|echo 1 1 $(delay 3200) 0.75"
+  "Roomsound, whole|room_whole|whole.voc|echo 1 1 $(delay 900) 0.75"
+  "Echo, part|echo_part|whole.voc|echo 1 1 $(delay 3200) 0.75"
+  "Volume Up|volume_up|whole.voc|vol 2"
   "Volume Down|volume_down|whole.voc|vol 0.75"
   "Low Filter|noise_filter||"
   "Part Soundless|silence_part||"

@@ -11,7 +11,7 @@ endif()
 # What only the desktop has: SDL's window, pointer and audio, the sound
 # driver's thread, the sleeping clock with its test clock, and the PNG writer
 # of the tests and tools.
-foreach(desktop_only window pointer audio_device audio_worker clock framebuffer_png)
+foreach(desktop_only window pointer audio_device audio_worker clock framebuffer_png edition end_report)
   list(REMOVE_ITEM program_sources ${CMAKE_SOURCE_DIR}/src/platform/${desktop_only}.cpp)
 endforeach()
 
@@ -25,7 +25,9 @@ target_compile_definitions(tonspindel PRIVATE ${version_definition})
 # thread and no shared memory: the page needs no special headers and runs
 # from any static web server. The page (web/index.html) reaches the file
 # system through FS. The editor streams its samples, so a fixed heap is
-# plenty.
+# plenty. The script makes a fresh editor each time the page calls
+# createTonspindel, so that the page can start one again after the end.
 target_link_options(tonspindel PRIVATE
   -sASYNCIFY -sINITIAL_MEMORY=67108864 -sFORCE_FILESYSTEM
-  -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS -sEXIT_RUNTIME=1)
+  -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS -sEXIT_RUNTIME=1
+  -sMODULARIZE -sEXPORT_NAME=createTonspindel)

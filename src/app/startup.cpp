@@ -16,6 +16,7 @@
 #include "platform/cp437.h"
 #include "platform/disk.h"
 #include "platform/drives.h"
+#include "platform/end_report.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/pointer.h"
@@ -91,9 +92,12 @@ void wait_for_click_or_key() {
 }
 
 // Console message (German whatever the language), the key wait, the exit.
-[[noreturn]] void fatal_end(std::string_view utf8_message, int code) {
+// A message that comes once a language has been chosen has its English text
+// too, which a page around the editor shows where English was chosen.
+[[noreturn]] void fatal_end(std::string_view utf8_message, int code, std::string_view english_utf8 = {}) {
     release_scratch_directory();
     pending_exit_code = code;
+    report_end_message(editor.english == 1 && !english_utf8.empty() ? english_utf8 : utf8_message);
     const std::string text = cp437(utf8_message);
     console_message(text);
     if (show_in_window(text)) {
@@ -113,7 +117,8 @@ void release_driver() {
 
 void start_sound_card() {
     if ((driver_detect_card(editor.io_base) & card_answered) == 0) {
-        fatal_end("\nSound Blaster nicht vorhanden oder I/O Adresse falsch !\n", exit_no_card);
+        fatal_end("\nSound Blaster nicht vorhanden oder I/O Adresse falsch !\n", exit_no_card,
+                  "\nNo Sound Blaster there, or the I/O address is wrong!\n");
     }
     const int irq_line = driver_scan_irq(editor.io_base);
     driver_init(editor.io_base, irq_line, driver_buffer_size);
@@ -222,6 +227,7 @@ int run_program(int argc, char** argv) {
     }
     take_directory();
     run_start_dialog();
+    report_language(editor.english == 1);
     text_mode();
 
     editor.sample_count = 0;
@@ -270,8 +276,11 @@ void fatal_memory_exit() {
     text_mode();
     release_driver();
     char text[64] = {};
-    std::snprintf(text, sizeof text, "\nFehler! Nur %u Bytes auf dem Heap.", free_heap_bytes());
-    fatal_end(text, exit_failed);
+    char english[64] = {};
+    const unsigned free_bytes = free_heap_bytes();
+    std::snprintf(text, sizeof text, "\nFehler! Nur %u Bytes auf dem Heap.", free_bytes);
+    std::snprintf(english, sizeof english, "\nError! Only %u bytes on the heap.", free_bytes);
+    fatal_end(text, exit_failed, english);
 }
 
 void on_critical_error(int, unsigned device_word) {

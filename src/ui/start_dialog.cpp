@@ -7,6 +7,7 @@
 #include "core/editor_state.h"
 #include "core/screen_rect.h"
 #include "platform/cp437.h"
+#include "platform/edition.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "ui/two_languages.h"
@@ -36,13 +37,6 @@ constexpr std::array<AddressButton, 6> address_buttons{{
     {{480, 350, 520, 370}, "260", 489},
 }};
 
-constexpr std::array<std::string_view, 5> credit_lines{
-    "Tonspindel",
-    "Editor for 8-bit sound samples in voice files",
-    "Creative Voice File (.voc), mono",
-    "Linux edition on SDL2",
-    "Mouse driven: left and right button",
-};
 constexpr std::array<int, 5> credit_y{130, 165, 185, 205, 225};
 
 void draw_prompt() {
@@ -77,6 +71,13 @@ void draw_dialog() {
     set_text_size(3);
     draw_shadow_text(119, 89, cp437("Tonspindel"), 15, 1);
     set_text_size(1);
+    const std::array<std::string_view, 5> credit_lines{
+        "Tonspindel",
+        "Editor for 8-bit sound samples in voice files",
+        "Creative Voice File (.voc), mono",
+        edition_line(),
+        "Mouse driven: left and right button",
+    };
     for (std::size_t line = 0; line < credit_lines.size(); ++line) {
         draw_shadow_text(110, credit_y[line], cp437(credit_lines[line]), 15, 0);
     }

@@ -68,6 +68,10 @@ metainfo="$prefix/share/metainfo/org.tonspindel.Tonspindel.metainfo.xml"
 [[ -f "$metainfo" ]] || fail "no metainfo file in share/metainfo"
 grep -q '<launchable type="desktop-id">tonspindel.desktop</launchable>' "$metainfo" || fail "the metainfo names another desktop entry"
 grep -q '<mediatype>audio/x-voc</mediatype>' "$metainfo" || fail "the metainfo does not name voice files"
+# A software centre shows every address it finds there: none may be a stand-in.
+if grep -Eo 'https?://([^/"<]*\.)?(example\.(org|com|net)|localhost)[^"<]*' "$metainfo"; then
+  fail "the metainfo names an address the project does not have"
+fi
 if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net "$metainfo" >/dev/null || { appstreamcli validate --no-net "$metainfo"; fail "appstreamcli refused the metainfo"; }
 else

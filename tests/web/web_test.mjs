@@ -10,6 +10,7 @@
 
 import {execFileSync} from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
@@ -48,6 +49,8 @@ const deadlineMs = 30000;
 // run get the same ones.
 const english = {button: "L", x: 360, y: 290};
 const address220 = {button: "L", x: 210, y: 360};
+const address210 = {button: "L", x: 140, y: 360};
+const selectorCancel = {button: "L", x: 362, y: 270};
 const firstFile = {button: "L", x: 400, y: 33};
 const loadButton = {button: "L", x: 420, y: 270};
 const mark1 = {button: "L", x: 150, y: 100};
@@ -66,6 +69,12 @@ const session = [english, address220, firstFile, loadButton, mark1, mark2, echoP
 // The setup dialog's own pixels, as the golden screenshot has them over a
 // black screen; the rest of the frame is the main screen under it.
 const setupDialogBox = {x1: 120, y1: 30, x2: 519, y2: 250};
+// The start dialog's line that names the build, shadow included: the one
+// place where the browser's dialog differs from the desktop's.
+const editionLine = {x1: 110, y1: 205, x2: 530, y2: 213};
+// TONSPINDEL_UPDATE_GOLDEN=1 writes the browser's own golden screenshots
+// from the canvas instead of comparing (look at them before committing).
+const updateGolden = process.env.TONSPINDEL_UPDATE_GOLDEN === "1";
 
 const home = "/home/web_user";
 
@@ -117,8 +126,9 @@ async function installPageHelpers(page) {
             return context.getImageData(0, 0, image.width, image.height).data;
         };
         // Differing pixels inside the box (inclusive, the whole screen when
-        // there is none) and the first few of them, as "x,y".
-        window.differingPixels = async (base64, box) => {
+        // there is none) or, with outside set, outside it, and the first few
+        // of them, as "x,y".
+        window.differingPixels = async (base64, box, outside) => {
             const want = await window.decodePng(base64);
             const have = window.canvasPixels();
             if (want.length !== have.length) return {count: -1, first: []};
@@ -128,7 +138,7 @@ async function installPageHelpers(page) {
             for (let i = 0; i < want.length; i += 4) {
                 const x = (i / 4) % 640;
                 const y = Math.floor(i / 4 / 640);
-                if (x < x1 || x > x2 || y < y1 || y > y2) continue;
+                if ((x < x1 || x > x2 || y < y1 || y > y2) !== (outside === true)) continue;
                 if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) {
                     if (first.length < 5) first.push(x + "," + y);
                     ++count;
@@ -179,15 +189,26 @@ async function pointerOffCanvas(page) {
 }
 
 // The canvas shows the picture of the PNG file (inside the box, when one is
-// given) once the editor has presented its latest frame.
-async function checkFrame(page, name, pngFile, box) {
+// given, or outside it) once the editor has presented its latest frame.
+async function checkFrame(page, name, pngFile, box, outside = false) {
     const png = base64Of(pngFile);
     let diff = {count: -1, first: []};
     await eventually(name, async () => {
-        diff = await page.evaluate((data, area) => window.differingPixels(data, area), png, box);
+        diff = await page.evaluate((data, area, out) => window.differingPixels(data, area, out), png, box, outside);
         return diff.count === 0;
     });
     check(name, diff.count === 0, diff.count + " pixels differ, first " + diff.first.join(" "));
+}
+
+// A golden screenshot of the browser's own, compared as checkFrame does; with
+// updateGolden the canvas as it is now is written to it first.
+async function checkBrowserFrame(page, name, pngFile) {
+    if (updateGolden) {
+        const url = await page.evaluate(() => document.getElementById("screen").toDataURL("image/png"));
+        fs.writeFileSync(pngFile, Buffer.from(url.substring(url.indexOf(",") + 1), "base64"));
+        console.log("# wrote " + pngFile);
+    }
+    await checkFrame(page, name, pngFile);
 }
 
 // The desktop build's in-process run of the clicks, into its own directory
@@ -236,9 +257,42 @@ function answerWithin(page, question, ms) {
     return Promise.race([page.evaluate(question), new Promise((resolve) => setTimeout(() => resolve(null), ms))]);
 }
 
+// The page's three files, which web.sh also compresses.
+const pageFiles = ["index.html", "tonspindel.js", "tonspindel.wasm"];
+
+// A request that names no encoding: the status, the headers and the body.
+function plainGet(port, name) {
+    return new Promise((resolve, reject) => {
+        http.get({host: "127.0.0.1", port, path: "/" + name}, (response) => {
+            const chunks = [];
+            response.on("data", (chunk) => chunks.push(chunk));
+            response.on("end", () => resolve({status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks)}));
+        }).on("error", reject);
+    });
+}
+
+// What the page says once the editor has ended, or null while it runs.
+const endShown = (page) => page.evaluate(() => {
+    const box = document.getElementById("ended");
+    if (box.hidden) return null;
+    return {
+        code: window.editorExitCode,
+        text: document.getElementById("ended-text").textContent,
+        message: document.getElementById("ended-message").textContent,
+        button: document.getElementById("start-again").textContent,
+        cursor: getComputedStyle(document.getElementById("screen")).cursor,
+    };
+});
+
+// The page's Start again, then the fresh editor's first wait for input.
+async function startAgain(page) {
+    await page.click("#start-again");
+    await waitFor("a fresh editor", () => page.evaluate(() => (window.Module.idlePolls ?? 0) > 0));
+}
+
 const base64Of = (file) => fs.readFileSync(file).toString("base64");
 const fsBytes = (page, file) =>
-    page.evaluate((name) => (FS.analyzePath(name).exists ? Array.from(FS.readFile(name)) : null), file);
+    page.evaluate((name) => (Module.FS.analyzePath(name).exists ? Array.from(Module.FS.readFile(name)) : null), file);
 
 async function main() {
     const work = fs.mkdtempSync(path.join(os.tmpdir(), "tonspindel-web-"));
@@ -261,12 +315,54 @@ async function main() {
         await page.setViewport({width: 1400, height: 1100});
         const cdp = await page.createCDPSession();
         await cdp.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads});
+        // Every audio node the page makes, by kind, and what the browser
+        // says about deprecated ones.
+        await page.evaluateOnNewDocument(() => {
+            window.audioNodesMade = [];
+            const scriptProcessor = BaseAudioContext.prototype.createScriptProcessor;
+            BaseAudioContext.prototype.createScriptProcessor = function (...settings) {
+                window.audioNodesMade.push("ScriptProcessorNode");
+                return scriptProcessor.apply(this, settings);
+            };
+            const WorkletNode = window.AudioWorkletNode;
+            window.AudioWorkletNode = class extends WorkletNode {
+                constructor(context, name, options) {
+                    super(context, name, options);
+                    window.audioNodesMade.push(name);
+                }
+            };
+        });
+        const deprecations = [];
+        page.on("console", (message) => {
+            if (/deprecat/i.test(message.text())) deprecations.push(message.text());
+        });
+        const responses = new Map();
+        page.on("response", (response) => responses.set(path.basename(new URL(response.url()).pathname) || "index.html", response));
         await page.goto("http://127.0.0.1:" + server.address().port + "/");
         await waitFor("the start dialog", () => page.evaluate(() => (window.Module?.idlePolls ?? 0) > 0));
         await installPageHelpers(page);
         // Served as by any static server: no shared memory, one thread.
         check("the editor starts in a page that is not cross-origin isolated",
               await page.evaluate(() => self.crossOriginIsolated === false));
+
+        // The browser, which accepts gzip, gets each file compressed, and the
+        // bytes it unpacks are the file's; a client that names no encoding
+        // gets the file itself. Both answers say that they depend on it.
+        for (const name of pageFiles) {
+            const plain = fs.readFileSync(path.join(webDir, name));
+            const response = await waitFor("the answer for " + name, () => responses.get(name));
+            const headers = response.headers();
+            const unpacked = await response.buffer();
+            check("the browser gets " + name + " compressed with gzip",
+                  headers["content-encoding"] === "gzip" && /accept-encoding/i.test(headers["vary"] ?? "") &&
+                      unpacked.equals(plain) && fs.statSync(path.join(webDir, name + ".gz")).size < plain.length,
+                  JSON.stringify(headers));
+            const bare = await plainGet(server.address().port, name);
+            check("a client that takes no gzip gets " + name + " as it is",
+                  bare.status === 200 && bare.headers["content-encoding"] === undefined &&
+                      /accept-encoding/i.test(bare.headers["vary"] ?? "") && bare.body.equals(plain),
+                  JSON.stringify(bare.headers));
+        }
 
         // The open control puts the file into drive B's directory.
         const input = await page.$("#open-files");
@@ -287,7 +383,7 @@ async function main() {
         check("a file dropped on the page is copied into drive B",
               Buffer.from(dropped).equals(fs.readFileSync(voiceFixture)));
         const refused = await page.evaluate((dir) => ({
-            there: FS.analyzePath(dir + "/daten.tmp").exists,
+            there: Module.FS.analyzePath(dir + "/daten.tmp").exists,
             said: document.getElementById("status").textContent,
         }), home);
         check("a dropped file that is no sound file is left out, and the page says so",
@@ -305,7 +401,12 @@ async function main() {
               "a context before the press: " + contextBeforePress + ", running after it: " + audioRunning);
         await press(page, address220);
         await pointerOffCanvas(page);
-        await checkFrame(page, "the start dialog equals its golden screenshot", golden("dialog_start_english"));
+        await checkFrame(page, "the start dialog equals the desktop's but for the line that names the build",
+                         golden("dialog_start_english"), editionLine, true);
+        await checkBrowserFrame(page, "the start dialog equals its golden screenshot", golden("dialog_start_english_browser"));
+        const desktopLine = await page.evaluate((data, area) => window.differingPixels(data, area),
+                                                base64Of(golden("dialog_start_english")), editionLine);
+        check("the start dialog names the browser's build, not the desktop's", desktopLine.count > 0);
         await release(page, address220);
         await settled(page);
 
@@ -409,13 +510,19 @@ async function main() {
         // in it.
         await press(page, recordVoice);
         await release(page, recordVoice);
-        const fileLength = (name) => page.evaluate((file) => (FS.analyzePath(file).exists ? FS.stat(file).size : -1), name);
+        const fileLength = (name) => page.evaluate((file) => (Module.FS.analyzePath(file).exists ? Module.FS.stat(file).size : -1), name);
         await waitFor("a recorded block", async () => (await fileLength(home + "/2616.voc")) > 26 + 6 + 16378);
         await clickAndSettle(page, stopRecording);
         const recorded = (await fsBytes(page, home + "/001.tmp")) ?? [];
         check("Record Voice fills the buffer with what the microphone heard",
               recorded.length >= 16378 && recorded.filter((v) => Math.abs(v - 128) > 32).length > recorded.length / 100,
               recorded.length + " samples from " + Math.min(...recorded) + " to " + Math.max(...recorded));
+
+        const nodes = await page.evaluate(() => window.audioNodesMade);
+        check("playing and recording run through audio worklets, no script processor",
+              nodes.includes("tonspindel-output") && nodes.includes("tonspindel-capture") &&
+                  nodes.every((name) => name.startsWith("tonspindel-")) && deprecations.length === 0,
+              JSON.stringify({nodes, deprecations}));
 
         // Save Buffer: the recording comes down as PUFF_001.VOC.
         await clickAndSettle(page, saveBuffer);
@@ -431,9 +538,54 @@ async function main() {
         await release(page, exitButton);
         const code = await waitFor("the end of the editor", () =>
             page.evaluate(() => (window.editorExitCode === undefined ? null : String(window.editorExitCode))));
-        const left = await page.evaluate((dir) => FS.readdir(dir).filter((name) => name.endsWith(".tmp")), home);
+        const left = await page.evaluate((dir) => Module.FS.readdir(dir).filter((name) => name.endsWith(".tmp")), home);
         check("EXIT ends the editor with 0 and removes its scratch files", code === "0" && left.length === 0,
               "code " + code + ", left " + left.join(" "));
+        await pointerOffCanvas(page);
+        const exitEnd = await waitFor("the page's word on the end", () => endShown(page));
+        check("after EXIT the page says the editor has ended with 0, in English, and offers a fresh start",
+              exitEnd.text === "The editor has ended with exit code 0." && exitEnd.message === "" &&
+                  exitEnd.button === "Start again" && exitEnd.cursor !== "none",
+              JSON.stringify(exitEnd));
+
+        // Started again: a fresh editor with empty drives in the same page.
+        // Address 210 does not answer: its message in the window, and after
+        // a click the page says so in English.
+        await startAgain(page);
+        const freshB = await page.evaluate((dir) => Module.FS.readdir(dir).filter((name) => name[0] !== "."), home);
+        check("Start again starts a fresh editor, the files of the one before gone",
+              !freshB.some((name) => /\.(voc|sam)$/i.test(name)), freshB.join(" "));
+        await clickAndSettle(page, english);
+        await clickAndSettle(page, address210);
+        await press(page, english);
+        await release(page, english);
+        await pointerOffCanvas(page);
+        const cardEnd = await waitFor("the page's word on the end", () => endShown(page));
+        check("an address that does not answer ends with 2, and the page says so in English",
+              cardEnd.code === 2 && cardEnd.text === "The editor has ended with exit code 2." &&
+                  cardEnd.message === "No Sound Blaster there, or the I/O address is wrong!" &&
+                  cardEnd.button === "Start again" && cardEnd.cursor !== "none",
+              JSON.stringify(cardEnd));
+
+        // Once more: the fresh editor takes files and works, the dialog as the
+        // golden screenshot has it.
+        await startAgain(page);
+        const input2 = await page.$("#open-files");
+        await input2.uploadFile(voiceFixture);
+        const putAgain = await waitFor("the opened file", () => fsBytes(page, home + "/" + voiceName));
+        check("the editor started again takes opened files", Buffer.from(putAgain).equals(fs.readFileSync(voiceFixture)));
+        await clickAndSettle(page, english);
+        await press(page, address220);
+        await pointerOffCanvas(page);
+        await checkFrame(page, "the editor started again shows the start dialog", golden("dialog_start_english_browser"));
+        await release(page, address220);
+        await settled(page);
+        // Cancel in the selector ends the run (1) with no message.
+        await press(page, selectorCancel);
+        await release(page, selectorCancel);
+        const cancelEnd = await waitFor("the page's word on the end", () => endShown(page));
+        check("Cancel in the first selector ends with 1, and the page says so",
+              cancelEnd.code === 1 && cancelEnd.text === "The editor has ended with exit code 1.", JSON.stringify(cancelEnd));
     } finally {
         await browser.close();
         server.close();

@@ -10,13 +10,17 @@
 
 // Sound through Web Audio, in the page's one AudioContext: browsers let it
 // start only from the user's gesture, so it is made, or started again, in a
-// press on the canvas. Each output device is a script node in it that pulls
-// the ring's bytes at the rate asked and brings them to the context's own
-// rate, between each two samples on a straight line; capture is the
-// microphone the user allows (getUserMedia), taken at the context's rate and
-// brought down to the rate asked. Both run on the page's one thread. After
-// each block either moves, the sound driver's job takes a step, which fills
-// the ring again or stores what was captured.
+// press on the canvas. Each output device is an audio worklet node in it
+// that brings the ring's bytes at the rate asked to the context's own rate,
+// between each two samples on a straight line; capture is the microphone the
+// user allows (getUserMedia), taken by a worklet node at the context's rate
+// and brought down to the rate asked. The worklets run on the audio thread
+// but never touch the program's memory: a block of frames before they are
+// due, the output node asks the page's one thread by message for the samples
+// they pass, which it takes from the ring and posts; the capture node posts
+// what it heard, which the page stores. After each block either moves, the
+// sound driver's job takes a step, which fills the ring again or stores what
+// was captured. So the page needs no shared memory.
 
 namespace {
 
@@ -42,7 +46,7 @@ uint8_t captured[capture_block_samples];
 
 }  // namespace
 
-// The script node's pull: up to count samples of the ring into the block the
+// The output worklet's question: up to count samples of the ring into the block the
 // page reads, and how many there were; nothing is taken while paused.
 extern "C" EMSCRIPTEN_KEEPALIVE uint8_t* web_audio_pulled() { return pulled; }
 
@@ -71,71 +75,147 @@ namespace {
 
 EM_JS(int, audio_present_js, (), { return typeof AudioContext == "function" ? 1 : 0; });
 
-// The page's one context, made at the system's own rate; 0 when there is none.
-EM_JS(int, page_context_js, (), {
-    if (!Module.audioContext) {
-        try {
-            Module.audioContext = new AudioContext();
-        } catch (error) {
-            return 0;
-        }
-    }
-    return 1;
+// The worklets' own code, added to the context as it is made. The output
+// node keeps the samples posted to it in a queue and asks for the next
+// block's as it starts playing one; each frame is taken on the line between
+// the two samples its time lies between, counted in whole steps of
+// 1 / (rate_hz x the context's rate) seconds, so that a block asks exactly
+// for the samples its frames pass; where the queue ran dry they are silence.
+// Once closed it asks for no more and plays what it holds. The capture node
+// posts the input frames four blocks at a time.
+EM_JS(void, add_worklets_js, (int block_frames), {
+    const code = (block) => {
+        registerProcessor("tonspindel-output", class extends AudioWorkletProcessor {
+            constructor(options) {
+                super();
+                this.per_frame = options.processorOptions.rate_hz;
+                this.per_sample = options.processorOptions.context_rate;
+                this.queue = [];
+                this.head = 0;
+                this.phase = 0;
+                this.asked_phase = 0;
+                this.before = 128;
+                this.after = 128;
+                this.frames_to_ask = 0;
+                this.open = true;
+                this.port.onmessage = (event) => {
+                    if (event.data === "close") this.open = false;
+                    else if (event.data.length > 0) this.queue.push(event.data);
+                };
+                this.ask();
+                this.ask();
+            }
+            ask() {
+                const passed = this.asked_phase + block * this.per_frame;
+                const due = Math.floor(passed / this.per_sample);
+                this.asked_phase = passed - due * this.per_sample;
+                this.port.postMessage(due);
+            }
+            next_sample() {
+                while (this.queue.length > 0 && this.head >= this.queue[0].length) {
+                    this.queue.shift();
+                    this.head = 0;
+                }
+                return this.queue.length > 0 ? this.queue[0][this.head++] : 128;
+            }
+            process(inputs, outputs) {
+                const out = outputs[0][0];
+                if (this.open && this.frames_to_ask <= 0) {
+                    this.ask();
+                    this.frames_to_ask += block;
+                }
+                this.frames_to_ask -= out.length;
+                for (let i = 0; i < out.length; ++i) {
+                    out[i] = (this.before + (this.after - this.before) * (this.phase / this.per_sample) - 128) / 128;
+                    this.phase += this.per_frame;
+                    while (this.phase >= this.per_sample) {
+                        this.phase -= this.per_sample;
+                        this.before = this.after;
+                        this.after = this.next_sample();
+                    }
+                }
+                return this.open || this.queue.length > 0;
+            }
+        });
+        registerProcessor("tonspindel-capture", class extends AudioWorkletProcessor {
+            constructor() {
+                super();
+                this.heard = new Float32Array(4 * block);
+                this.count = 0;
+            }
+            process(inputs) {
+                const input = inputs[0].length > 0 ? inputs[0][0] : null;
+                if (!input) return true;
+                for (let i = 0; i < input.length; ++i) {
+                    this.heard[this.count++] = input[i];
+                    if (this.count < this.heard.length) continue;
+                    this.port.postMessage(this.heard.slice());
+                    this.count = 0;
+                }
+                return true;
+            }
+        });
+    };
+    const url = URL.createObjectURL(new Blob(["(" + code + ")(" + block_frames + ");"], {type: "text/javascript"}));
+    Module.audioWorklets = Module.audioContext.audioWorklet.addModule(url).finally(() => URL.revokeObjectURL(url));
 });
+
+// The page's one context, made at the system's own rate: 0 when there is
+// none, 2 when it has just been made.
+EM_JS(int, page_context_js, (), {
+    if (Module.audioContext) return 1;
+    try {
+        Module.audioContext = new AudioContext();
+    } catch (error) {
+        return 0;
+    }
+    return 2;
+});
+
+// The context with its worklets; false when there is none.
+bool page_context() {
+    const int context = page_context_js();
+    if (context == 2) add_worklets_js(node_frames);
+    return context != 0;
+}
 
 EM_JS(void, start_page_context_js, (), {
     if (Module.audioContext.state == "suspended") Module.audioContext.resume().catch(() => {});
 });
 
-// Each frame is taken on the line between the two samples of the ring that
-// its time lies between. Time counts in whole steps of 1 / (rate_hz x the
-// context's rate) seconds, so that a block pulls exactly the samples its
-// frames pass; where the ring ran dry they are silence.
-EM_JS(int, open_output_js, (int rate_hz, int node_length), {
+// The node is made once the worklets are there; each of its questions is
+// answered with what the ring has, up to the count asked.
+EM_JS(int, open_output_js, (int rate_hz), {
     const context = Module.audioContext;
-    const per_frame = rate_hz;
-    const per_sample = Math.round(context.sampleRate);
-    let node;
-    try {
-        node = context.createScriptProcessor(node_length, 0, 1);
-    } catch (error) {
-        return 0;
-    }
-    const output = {node: node, phase: 0, before: 128, after: 128, open: true};
-    output.node.onaudioprocess = (event) => {
-        const out = event.outputBuffer.getChannelData(0);
-        if (!output.open) {
-            out.fill(0);
-            return;
-        }
-        const due = Math.floor((output.phase + out.length * per_frame) / per_sample);
-        const got = _web_audio_pull(due);
-        const bytes = HEAPU8.subarray(_web_audio_pulled(), _web_audio_pulled() + got);
-        let next = 0;
-        for (let i = 0; i < out.length; ++i) {
-            out[i] = (output.before + (output.after - output.before) * (output.phase / per_sample) - 128) / 128;
-            output.phase += per_frame;
-            while (output.phase >= per_sample) {
-                output.phase -= per_sample;
-                output.before = output.after;
-                output.after = next < got ? bytes[next] : 128;
-                ++next;
-            }
-        }
-        if (Module.playedSamples) Module.playedSamples.push(...bytes);
-    };
-    output.node.connect(context.destination);
+    if (!context.audioWorklet) return 0;
+    const output = {node: null, open: true};
+    Module.audioWorklets.then(() => {
+        if (!output.open) return;
+        output.node = new AudioWorkletNode(context, "tonspindel-output", {
+            numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
+            processorOptions: {rate_hz: rate_hz, context_rate: Math.round(context.sampleRate)}});
+        output.node.port.onmessage = (event) => {
+            if (!output.open) return;
+            const got = _web_audio_pull(event.data);
+            const bytes = HEAPU8.slice(_web_audio_pulled(), _web_audio_pulled() + got);
+            output.node.port.postMessage(bytes);
+            if (Module.playedSamples) Module.playedSamples.push(...bytes);
+        };
+        output.node.connect(context.destination);
+    }).catch(() => {});
     if (Module.playedSamples) Module.playedRates.push(rate_hz);
     Module.audioOutput = output;
     return 1;
 });
 
-// The block the node has made still plays; it pulls no more.
+// What the node holds still plays; it asks for no more.
 EM_JS(void, close_output_js, (), {
     const output = Module.audioOutput;
     if (!output) return;
     Module.audioOutput = null;
     output.open = false;
+    if (!output.node) return;
+    output.node.port.postMessage("close");
     setTimeout(() => output.node.disconnect(), 250);
 });
 
@@ -148,13 +228,14 @@ EM_ASYNC_JS(int, open_capture_js, (int rate_hz, int block_samples), {
             audio: {channelCount: 1, echoCancellation: false, noiseSuppression: false, autoGainControl: false}});
         const context = Module.audioContext;
         const source = context.createMediaStreamSource(stream);
-        const node = context.createScriptProcessor(4096, 1, 1);
+        await Module.audioWorklets;
+        const node = new AudioWorkletNode(context, "tonspindel-capture", {numberOfInputs: 1, numberOfOutputs: 0});
         const step = rate_hz / context.sampleRate;
         let phase = 0;
         let sum = 0;
         let count = 0;
-        node.onaudioprocess = (event) => {
-            const input = event.inputBuffer.getChannelData(0);
+        node.port.onmessage = (event) => {
+            const input = event.data;
             const block = _web_capture_block();
             let n = 0;
             for (let i = 0; i < input.length; ++i) {
@@ -175,7 +256,6 @@ EM_ASYNC_JS(int, open_capture_js, (int rate_hz, int block_samples), {
             _web_capture_push(n);
         };
         source.connect(node);
-        node.connect(context.destination);
         if (context.state == "suspended") context.resume().catch(() => {});
         Module.audioCapture = {stream: stream, node: node, source: source};
         return 1;
@@ -196,7 +276,7 @@ EM_JS(void, close_capture_js, (), {
 }  // namespace
 
 void audio_take_gesture() {
-    if (page_context_js() != 0) start_page_context_js();
+    if (page_context()) start_page_context_js();
 }
 
 bool audio_start() { return audio_present_js() != 0; }
@@ -209,7 +289,7 @@ bool audio_output_opens(int device) { return device == default_output_device && 
 bool audio_open_output(int device, int32_t rate_hz, SampleRing& ring) {
     audio_close_output();
     if (device != default_output_device) return false;
-    if (page_context_js() == 0 || open_output_js(rate_hz, node_frames) == 0) return false;
+    if (!page_context() || open_output_js(rate_hz) == 0) return false;
     output_ring = &ring;
     output_rate_hz = rate_hz;
     return true;
@@ -234,7 +314,7 @@ void audio_mute_output(bool muted) { output_muted = muted; }
 bool audio_open_capture(int32_t rate_hz, SampleRing& ring) {
     audio_close_capture();
     capture_ring = &ring;
-    if (page_context_js() == 0 || open_capture_js(rate_hz, capture_block_samples) == 0) {
+    if (!page_context() || open_capture_js(rate_hz, capture_block_samples) == 0) {
         capture_ring = nullptr;
         return false;
     }

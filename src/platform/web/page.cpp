@@ -15,8 +15,13 @@ namespace {
 // into the in-memory file system under their own names. Only sound files
 // the editor loads are taken (".voc", ".sam"), so that nothing lands on a
 // scratch file of the editor in that directory; the page says which were left.
+// The page ends the listening when the editor has ended (stopListening), so
+// that an editor started again there takes the files alone.
 EM_JS(void, listen_for_page_files, (const char* directory_utf8), {
     const directory = UTF8ToString(directory_utf8);
+    const listening = new AbortController();
+    const only_now = {signal: listening.signal};
+    Module.stopListening = () => listening.abort();
     const put = (files) => {
         const left = [];
         for (const file of files) {
@@ -34,13 +39,13 @@ EM_JS(void, listen_for_page_files, (const char* directory_utf8), {
         if (status && left.length > 0) status.textContent = "Only .voc and .sam files are opened, not: " + left.join(", ");
     };
     const input = document.getElementById("open-files");
-    if (input) input.addEventListener("change", () => { put(input.files); input.value = ""; });
-    document.addEventListener("dragover", (event) => event.preventDefault());
+    if (input) input.addEventListener("change", () => { put(input.files); input.value = ""; }, only_now);
+    document.addEventListener("dragover", (event) => event.preventDefault(), only_now);
     document.addEventListener("drop", (event) => {
         event.preventDefault();
         if (event.dataTransfer) put(event.dataTransfer.files);
-    });
-    document.getElementById("screen").addEventListener("contextmenu", (event) => event.preventDefault());
+    }, only_now);
+    document.getElementById("screen").addEventListener("contextmenu", (event) => event.preventDefault(), only_now);
 });
 
 EM_JS(void, offer_download_js, (const char* path_utf8), {
