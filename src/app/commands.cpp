@@ -63,8 +63,7 @@ void show_load_format(uint8_t format) {
 // The play commands show their progress text themselves: the play box takes
 // the strip over from it.
 void play_work_area() {
-    editor.message_code = progress_preparing_play;
-    show_progress();
+    show_progress(progress_preparing_play);
     // The work area itself is played, under the play file's name; when it
     // cannot be renamed it stays as it was.
     if (!rename_scratch_file(work_area_file, play_file_name)) {
@@ -91,8 +90,7 @@ void play_marked_part() {
     editor.view_start = part.start;
     editor.view_length = editor.view_end - editor.view_start;
     if (enough_free_space(uint64_t{editor.view_length} + play_file_margin)) {
-        editor.message_code = progress_preparing_play;
-        show_progress();
+        show_progress(progress_preparing_play);
         play_built_file(build_play_file(editor.view_start, editor.view_start + editor.view_length, 0));
     }
     editor.view_start = kept_start;
@@ -108,8 +106,7 @@ void play_buffer_command() {
     if (!buffer_exists(editor.play_buffer)) {
         editor.message_code = message_missing_buffer;
     } else if (enough_free_space(buffer_length(editor.play_buffer) + play_file_margin)) {
-        editor.message_code = progress_preparing_play;
-        show_progress();
+        show_progress(progress_preparing_play);
         play_built_file(build_play_file(0, 0, editor.play_buffer));
         show_pointer();
     }

@@ -239,8 +239,7 @@ void run_pressed_command(const ControlCommand& command) {
                          (command.free_bound == nullptr || enough_free_space(command.free_bound()));
     if (!may_run) return;
     if (command.progress_code != message_none) {
-        editor.message_code = command.progress_code;
-        show_progress();
+        show_progress(command.progress_code);
     }
     command.action();
     if (command.redraw == Redraw::always ||

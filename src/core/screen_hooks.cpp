@@ -1,7 +1,5 @@
 #include "core/screen_hooks.h"
 
-#include "core/editor_state.h"
-
 namespace {
 ScreenHooks screen;
 }  // namespace
@@ -9,9 +7,7 @@ ScreenHooks screen;
 void set_screen_hooks(const ScreenHooks& hooks) { screen = hooks; }
 
 void begin_progress(MessageCode code) {
-    if (screen.show_progress == nullptr) return;
-    editor.message_code = code;
-    screen.show_progress();
+    if (screen.show_progress != nullptr) screen.show_progress(code);
 }
 
 void end_progress() {

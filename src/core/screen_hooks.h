@@ -7,7 +7,7 @@
 #include "core/message_codes.h"
 
 struct ScreenHooks {
-    void (*show_progress)() = nullptr;  // the text of editor.message_code
+    void (*show_progress)(MessageCode code) = nullptr;
     void (*clear_progress)() = nullptr;
     void (*show_whole_sample)() = nullptr;
     void (*draw_rate_readouts)() = nullptr;

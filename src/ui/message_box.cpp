@@ -180,15 +180,14 @@ void show_message_box() {
     show_pointer();
 }
 
-void show_progress() {
+void show_progress(MessageCode code) {
     hide_pointer();
     set_colour(15);
     set_fill(3);
     outlined_bar(progress_frame.x1, progress_frame.y1, progress_frame.x2, progress_frame.y2);
     set_text_justify(Justify::centre);
-    draw_shadow_text(320, 272, progress_text(editor.message_code), 8, 15);
+    draw_shadow_text(320, 272, progress_text(code), 8, 15);
     set_text_justify(Justify::left);
-    editor.message_code = message_none;
     present_frame_now();
 }
 

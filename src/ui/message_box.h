@@ -7,8 +7,9 @@
 #include "core/message_codes.h"
 
 void show_message_box();
-// Leaves the pointer hidden until clear_progress.
-void show_progress();
+// The progress text of this code in the strip; leaves the pointer hidden
+// until clear_progress, and message_code as it was.
+void show_progress(MessageCode code);
 void clear_progress();
 // The message box text of a code in the current language ("" when none).
 std::string message_text(int code);

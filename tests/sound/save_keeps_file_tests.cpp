@@ -322,6 +322,7 @@ TEST_F(SaveKeepsFileTest, FileSaveNeverWritesIntoADirectoryThatTookTheLoadedOnes
     write_file_bytes("A/s.voc", loaded);
     editor.save_format = 0;
     editor.file_path = dir + "/A/s.voc";
+    editor.message_code = 0;  // as the message box leaves it
     ASSERT_TRUE(run_loading_flow());
     make_work_area(ramp(4000), 166);
     save_work_area_file();

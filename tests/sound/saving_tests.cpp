@@ -309,6 +309,7 @@ TEST_F(SavingTest, FreeSpaceMustExceedTheNewFileAndFifty) {
         EXPECT_TRUE(leftovers(dir).empty()) << c.name;
 
         set_free_disk_space_for_tests(static_cast<uint32_t>(c.size + 51));
+        editor.message_code = 0;
         save();
         EXPECT_EQ(editor.message_code, 0) << c.name;
         EXPECT_EQ(read_file_bytes(target).size(), c.size) << c.name;
@@ -445,6 +446,7 @@ TEST_F(SavingTest, FreeSpaceIsThatOfTheTargetsFileSystem) {
     EXPECT_TRUE(leftovers(disk.path).empty());
 
     make_work_area(samples_of_length(1000), 131);
+    editor.message_code = 0;  // as the message box leaves it
     save_work_area_file();
     EXPECT_EQ(editor.message_code, 0);
     EXPECT_EQ(read_file_bytes(disk.path + "/alt.voc").size(), voice_file_size(1000));

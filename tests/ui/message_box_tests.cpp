@@ -226,9 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{122, 1, "Please Wait..."}, ProgressCase{99, 0, ""}, ProgressCase{123, 1, ""}, ProgressCase{0, 0, ""}));
 
 TEST_F(MessageBoxTest, ProgressStripShowsTheTextCentredAndKeepsThePointerHidden) {
-    editor.message_code = 116;
-    show_progress();
-    EXPECT_EQ(editor.message_code, 0);
+    editor.message_code = message_disk_full;
+    show_progress(progress_pack);
+    EXPECT_EQ(editor.message_code, message_disk_full) << "an operation's result is not the strip's";
     EXPECT_FALSE(pointer_visible());
     const std::vector<uint8_t> strip = screen_area(0, 271, 639, 281);
 
@@ -247,8 +247,7 @@ TEST_F(MessageBoxTest, ProgressStripShowsTheTextCentredAndKeepsThePointerHidden)
 
 TEST_F(MessageBoxTest, ProgressLeavesLeftJustificationAndClearBlanksTheStrip) {
     editor.english = 1;
-    editor.message_code = 104;
-    show_progress();
+    show_progress(progress_echo);
     set_colour(9);
     draw_text(0, 400, "x");
     EXPECT_GT(count_colour(0, 400, 7, 407, 9), 0);
@@ -258,8 +257,7 @@ TEST_F(MessageBoxTest, ProgressLeavesLeftJustificationAndClearBlanksTheStrip) {
 }
 
 TEST_F(MessageBoxTest, UnknownProgressCodeShowsAnEmptyStrip) {
-    editor.message_code = 99;
-    show_progress();
+    show_progress(static_cast<MessageCode>(99));
     EXPECT_EQ(count_colour(2, 272, 637, 280, 3), 636 * 9);
     EXPECT_EQ(editor.message_code, 0);
     clear_progress();
