@@ -26,9 +26,9 @@ constexpr uint32_t play_file_margin = 50;
 
 // The play box clears the progress strip while it waits; a play file the disk
 // had no room for is not played, and its progress text goes at once.
-void play_built_file(bool built) {
+void play_built_file(bool built, const std::string& shown_name) {
     if (built) {
-        play_with_box();
+        play_with_box(shown_name);
     } else {
         clear_progress();
     }
@@ -76,7 +76,7 @@ void play_work_area() {
         std::fseek(play, work_area_time_constant_offset, SEEK_SET);
         std::fputc(current_time_constant(), play);
         std::fclose(play);
-        play_with_box();
+        play_with_box(editor.file_name);
     }
     rename_scratch_file(play_file_name, work_area_file);
     show_pointer();
@@ -91,7 +91,7 @@ void play_marked_part() {
     editor.view_length = editor.view_end - editor.view_start;
     if (enough_free_space(uint64_t{editor.view_length} + play_file_margin)) {
         show_progress(progress_preparing_play);
-        play_built_file(build_play_file(editor.view_start, editor.view_start + editor.view_length, 0));
+        play_built_file(build_play_file(editor.view_start, editor.view_start + editor.view_length, 0), editor.file_name);
     }
     editor.view_start = kept_start;
     editor.view_end = kept_end;
@@ -99,18 +99,15 @@ void play_marked_part() {
 }
 
 void play_buffer_command() {
-    const std::string kept_name = editor.file_name;
     char name[16] = {};
     std::snprintf(name, sizeof name, "Puffer.%03d", static_cast<int>(editor.play_buffer));
-    editor.file_name = name;
     if (!buffer_exists(editor.play_buffer)) {
         editor.message_code = message_missing_buffer;
     } else if (enough_free_space(buffer_length(editor.play_buffer) + play_file_margin)) {
         show_progress(progress_preparing_play);
-        play_built_file(build_play_file(0, 0, editor.play_buffer));
+        play_built_file(build_play_file(0, 0, editor.play_buffer), name);
         show_pointer();
     }
-    editor.file_name = kept_name;
 }
 
 void load_command() {

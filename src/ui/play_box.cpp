@@ -73,7 +73,7 @@ uint32_t record_time_limit() {
 
 }  // namespace
 
-void play_with_box() {
+void play_with_box(const std::string& shown_name) {
     hide_pointer();
     const SavedRect saved = save_rect(240, 112, 400, 142);
     set_line_style(LineStyle::solid);
@@ -85,7 +85,7 @@ void play_with_box() {
     draw_line(399, 114, 399, 141);
     draw_chosen_text({"Play Data from", "Spiele Daten von", 263, 255}, 116, 8, 15);
     draw_shadow_text(250, 130, cp437("File:"), 8, 15);
-    draw_shadow_text(295, 130, clipped_name(editor.file_name, play_box_name_chars), 8, 15);
+    draw_shadow_text(295, 130, clipped_name(shown_name, play_box_name_chars), 8, 15);
     set_colour(15);
     draw_line(241, 113, 399, 113);
     draw_line(242, 114, 398, 114);

@@ -170,14 +170,14 @@ TEST_F(CommandsTest, PlayingThePartPlaysExactlyM1ToM2AndKeepsTheView) {
     EXPECT_EQ(editor.message_code, 2);
 }
 
-TEST_F(CommandsTest, PlayingBuffer7NamesItInThePlayBoxAndRestoresTheName) {
+TEST_F(CommandsTest, PlayingBuffer7NamesItInThePlayBoxAndKeepsTheName) {
     enter_main_screen(ramp(1000));
     editor.play_buffer = 7;
     const std::vector<uint8_t> buffer(20000, 60);
     make_buffer(7, buffer);
     // The polls run out while the box is up.
     EXPECT_FALSE(run_main_loop(play_buffer_click));
-    EXPECT_EQ(editor.file_name, "Puffer.007");
+    EXPECT_EQ(editor.file_name, "SOUND.VOC") << "the loaded file's name, not the box's";
     EXPECT_GT(count_colour(295, 130, 380, 140, 15), 0) << "the name in the play box";
     driver_stop();
     EXPECT_TRUE(driver_finishes());

@@ -44,7 +44,7 @@ protected:
     int play_until_quit(const std::vector<PointerPoll>& script) {
         use_scripted_pointer(script);
         try {
-            play_with_box();
+            play_with_box(editor.file_name);
         } catch (const ProcessEnded& ended) {
             return ended.code;
         }
@@ -137,7 +137,7 @@ TEST_F(PlaybackTest, PlaysToTheEndAndRestoresTheScreen) {
     // The strip is black afterwards, the rest as it was.
     std::fill(expected.begin() + 271 * screen_width, expected.begin() + 282 * screen_width, uint8_t{0});
     use_scripted_pointer(polls(1000, 0));
-    play_with_box();
+    play_with_box(editor.file_name);
     EXPECT_GT(scripted_polls_left(), 0);
     EXPECT_EQ(whole_screen(), expected);
     EXPECT_EQ(driver_status(), 0);
@@ -147,7 +147,7 @@ TEST_F(PlaybackTest, PlaysToTheEndAndRestoresTheScreen) {
 TEST_F(PlaybackTest, EmptyPlayFileEndsAtOnce) {
     write_file_bytes(play_file_name, voice_file({}));
     use_scripted_pointer(polls(100, 0));
-    play_with_box();
+    play_with_box(editor.file_name);
     EXPECT_GE(scripted_polls_left(), 95);
     EXPECT_EQ(count_colour(0, 271, 639, 281, 0), 640 * 11);
 }
@@ -166,7 +166,7 @@ TEST_F(PlaybackTest, RefusedOrMissingFileIsNotWaitedFor) {
         fill_screen_with_pattern();
         const std::vector<uint8_t> before = whole_screen();
         use_scripted_pointer({});  // a poll would end the program
-        play_with_box();
+        play_with_box(editor.file_name);
         EXPECT_EQ(whole_screen(), before);
     }
 }
@@ -183,7 +183,7 @@ TEST_F(PlaybackTest, OnlyTheRightButtonAloneStops) {
         SCOPED_TRACE(c.name);
         const int after_stop = 300;
         use_scripted_pointer(polls(c.held_polls, c.held_buttons) + polls(1, 2) + polls(after_stop, 0));
-        play_with_box();
+        play_with_box(editor.file_name);
         EXPECT_LE(scripted_polls_left(), after_stop) << "it did not stop before the right button";
         EXPECT_GT(scripted_polls_left(), after_stop - 50) << "it stopped soon after it";
         EXPECT_EQ(driver_status(), 0);
