@@ -116,8 +116,6 @@ bool load_voice_file(const VoiceSurvey& survey) {
     std::FILE* header = nullptr;
     std::FILE* data = nullptr;
     if (!open_load_files(source, header, data)) return false;
-    const int32_t kept_rate_hz = editor.sample_rate;
-    editor.sample_rate = 0;
 
     VoiceReader reader = start_voice_reader(source, 0, block.get(), stream_block);
     reader.now_and_then = keep_window_answering;
@@ -156,17 +154,14 @@ bool load_voice_file(const VoiceSurvey& survey) {
     std::fclose(source);
     if (reader.read_failed) {
         discard_loaded_files(header, data);
-        editor.sample_rate = kept_rate_hz;
         return false;
     }
     std::fseek(data, static_cast<long>(voice_header_size), SEEK_SET);
     write_sound_block_header(data, 0, time_constant);
-    if (!install_loaded_files(header, data)) {
-        editor.sample_rate = kept_rate_hz;
-        return false;
-    }
+    if (!install_loaded_files(header, data)) return false;
+    // A file without a sound-data block brings no rate.
+    editor.sample_rate = sound_block_seen ? rate_from_time_constant(time_constant) : 0;
     if (sound_block_seen) {
-        editor.sample_rate = rate_from_time_constant(time_constant);
         editor.file_time_constant = time_constant;
         editor.file_time_constant_rate_hz = editor.sample_rate;
     }
@@ -210,15 +205,14 @@ bool load_sam_file(uint64_t checked_length) {
     std::FILE* header = nullptr;
     std::FILE* data = nullptr;
     if (!open_load_files(source, header, data)) return false;
-    const int32_t kept_rate_hz = editor.sample_rate;
-    if (editor.sample_rate == 0) editor.sample_rate = sam_default_rate_hz;
+    const int32_t rate_hz = editor.sample_rate == 0 ? sam_default_rate_hz : editor.sample_rate;
     // The length the flow checked, whatever the file has become since.
     const uint64_t samples = checked_length;
 
     const VoiceHeader own_header = standard_voice_header();
     write_voice_header(header, own_header);
     write_voice_header(data, own_header);
-    write_sound_block_header(data, static_cast<uint32_t>(samples), time_constant_from_rate(editor.sample_rate));
+    write_sound_block_header(data, static_cast<uint32_t>(samples), time_constant_from_rate(rate_hz));
     const bool read = read_sam_samples(source, data, samples, block.get());
     std::fputc(0, data);
     std::fclose(source);
@@ -226,9 +220,9 @@ bool load_sam_file(uint64_t checked_length) {
         discard_loaded_files(header, data);
     } else if (install_loaded_files(header, data)) {
         // A ".sam" file has no time constant of its own: the rate's applies.
+        editor.sample_rate = rate_hz;
         forget_file_time_constant();
         return true;
     }
-    editor.sample_rate = kept_rate_hz;
     return false;
 }
