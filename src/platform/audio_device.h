@@ -22,7 +22,6 @@ struct SampleRing {
 };
 
 std::size_t ring_held(const SampleRing& ring);
-std::size_t ring_room(const SampleRing& ring);
 // Both put as much as fits, take as much as there is, and say how much.
 std::size_t ring_put(SampleRing& ring, const uint8_t* data, std::size_t count);
 std::size_t ring_take(SampleRing& ring, uint8_t* data, std::size_t count);

@@ -8,7 +8,6 @@
 
 namespace {
 int fail_countdown = 0;
-long requests_made = 0;
 OutOfMemoryHandler out_of_memory_handler = nullptr;
 
 [[noreturn]] void out_of_memory() {
@@ -20,7 +19,6 @@ OutOfMemoryHandler out_of_memory_handler = nullptr;
 void set_out_of_memory_handler(OutOfMemoryHandler handler) { out_of_memory_handler = handler; }
 
 HeapBlock take_block(std::size_t bytes) {
-    ++requests_made;
     if (fail_countdown > 0 && --fail_countdown == 0) out_of_memory();
     uint8_t* block = new (std::nothrow) uint8_t[bytes]();
     if (block == nullptr) out_of_memory();
@@ -38,4 +36,3 @@ unsigned free_heap_bytes() {
 
 void fail_block_request(int n) { fail_countdown = n; }
 
-long block_requests_made() { return requests_made; }

@@ -20,5 +20,3 @@ HeapBlock take_block(std::size_t bytes);
 unsigned free_heap_bytes();
 // Tests: the n-th block request from now on fails (1 = the next); 0 turns it off.
 void fail_block_request(int n);
-// Tests: how many blocks have been requested so far.
-long block_requests_made();

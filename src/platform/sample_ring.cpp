@@ -9,8 +9,6 @@ std::size_t ring_held(const SampleRing& ring) {
                                     ring.taken.load(std::memory_order_acquire));
 }
 
-std::size_t ring_room(const SampleRing& ring) { return SampleRing::capacity - ring_held(ring); }
-
 std::size_t ring_put(SampleRing& ring, const uint8_t* data, std::size_t count) {
     const uint64_t written = ring.written.load(std::memory_order_relaxed);
     const std::size_t room =
