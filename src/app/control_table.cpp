@@ -178,6 +178,14 @@ constexpr bool controls_in_enumeration_order() {
 }
 static_assert(controls_in_enumeration_order(), "one record per control, in the order of Control");
 
+constexpr bool controls_on_screen() {
+    for (const NamedControl& named : named_controls) {
+        if (!on_screen(named.record.box)) return false;
+    }
+    return true;
+}
+static_assert(controls_on_screen(), "every button lies on the 640x480 screen");
+
 constexpr std::array<ControlRecord, control_count> controls = [] {
     std::array<ControlRecord, control_count> records{};
     for (std::size_t i = 0; i < control_count; ++i) records[i] = named_controls[i].record;

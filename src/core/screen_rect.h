@@ -8,6 +8,18 @@ struct ScreenRect {
     int y2 = 0;
 };
 
+// The screen the rectangles lie on.
+inline constexpr int screen_columns = 640;
+inline constexpr int screen_rows = 480;
+
+// True when the box lies on the screen. Its far corner may stand one past
+// the last column or row, where EXIT and the lowest squares end: their
+// outline there is clipped.
+constexpr bool on_screen(const ScreenRect& box) {
+    return 0 <= box.x1 && box.x1 <= box.x2 && box.x2 <= screen_columns && 0 <= box.y1 && box.y1 <= box.y2 &&
+           box.y2 <= screen_rows;
+}
+
 struct ScreenPoint {
     int x = 0;
     int y = 0;

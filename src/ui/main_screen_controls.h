@@ -31,8 +31,18 @@ inline constexpr SquareColumn square_columns[] = {
     {69, 4, 585, 420},   // up/down beside File Load, File Save
 };
 inline constexpr int first_square_index = 31;
-inline constexpr int last_square_index = 72;
 inline constexpr int square_size = 15;
+
+// The last caption index the columns hold: a new column is drawn and tested
+// as soon as it stands in square_columns.
+constexpr int last_square_of_columns() {
+    int last = first_square_index - 1;
+    for (const SquareColumn& column : square_columns) {
+        if (column.first_index + column.count - 1 > last) last = column.first_index + column.count - 1;
+    }
+    return last;
+}
+inline constexpr int last_square_index = last_square_of_columns();
 
 // The square of caption index 31 to 72; an empty rectangle for any other index.
 constexpr ScreenRect square_box(int index) {
@@ -45,6 +55,20 @@ constexpr ScreenRect square_box(int index) {
     }
     return {};
 }
+
+// Every caption index from the first to the last stands in exactly one
+// column, and every square lies on the screen.
+constexpr bool square_columns_hold_every_index_once() {
+    for (int index = first_square_index; index <= last_square_index; ++index) {
+        int columns = 0;
+        for (const SquareColumn& column : square_columns) {
+            if (index >= column.first_index && index < column.first_index + column.count) ++columns;
+        }
+        if (columns != 1 || !on_screen(square_box(index))) return false;
+    }
+    return true;
+}
+static_assert(square_columns_hold_every_index_once());
 
 // Whether the square of a caption index is a +/- stepper's, not a toggle's.
 constexpr bool plus_minus_square(int index) {
