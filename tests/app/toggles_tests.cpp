@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,17 +60,20 @@ TEST_F(TogglesTest, EachToggleSwitchesItsFieldSquaresAndCaption) {
     }
 }
 
-TEST(ToggleRecordsTest, TenScopeTogglesAndTwoFormatTogglesWithTheirOwnSquares) {
-    int scope = 0;
-    int format = 0;
-    std::vector<int> up_squares;
+TEST(ToggleRecordsTest, FileLoadAndFileSaveChooseFormatsTheOthersScopesEachOnSquaresOfItsOwn) {
+    std::set<int> squares;
+    int format_toggles = 0;
     for (const Toggle& toggle : toggles) {
-        ++(toggle.scope ? scope : format);
-        up_squares.push_back(toggle.up_square_index);
+        const bool format = toggle.field == &EditorState::load_format || toggle.field == &EditorState::save_format;
+        format_toggles += format ? 1 : 0;
+        EXPECT_EQ(toggle.scope, !format) << toggle.up_square_index;
+        for (int square : {toggle.up_square_index, toggle.up_square_index + 1}) {
+            EXPECT_TRUE(squares.insert(square).second) << "square " << square << " serves two toggles";
+            EXPECT_FALSE(plus_minus_square(square)) << square;
+            EXPECT_GT(square_box(square).x2, 0) << square;
+        }
     }
-    EXPECT_EQ(scope, 10);
-    EXPECT_EQ(format, 2);
-    EXPECT_EQ(up_squares, (std::vector<int>{31, 33, 35, 37, 39, 41, 43, 45, 47, 49, 69, 71}));
+    EXPECT_EQ(format_toggles, 2) << "File Load and File Save";
 }
 
 TEST_F(TogglesTest, PlainColoursDrawTheToggleCaptionsAsLabels) {

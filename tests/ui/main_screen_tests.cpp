@@ -55,8 +55,8 @@ TEST_F(MainScreenTest, SquaresSitWhereTheirCaptionIndexSays) {
         EXPECT_EQ(box.x2, c.box.x2) << c.index;
         EXPECT_EQ(box.y2, c.box.y2) << c.index;
     }
-    EXPECT_EQ(square_box(30).x2, 0);
-    EXPECT_EQ(square_box(73).x2, 0);
+    EXPECT_EQ(square_box(first_square_index - 1).x2, 0);
+    EXPECT_EQ(square_box(last_square_index + 1).x2, 0);
 }
 
 TEST_F(MainScreenTest, OnlyTheLowerSquaresOfTheTogglePairsStartPressed) {

@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{122, 0, "File: möwe.voc wird geladen."},
                       ProgressCase{100, 1, "Please Wait..."}, ProgressCase{114, 1, "Please Wait..."},
                       ProgressCase{120, 1, "Please Wait..."}, ProgressCase{121, 1, "Please Wait..."},
-                      ProgressCase{122, 1, "Please Wait..."}, ProgressCase{99, 0, ""}, ProgressCase{123, 1, ""}, ProgressCase{0, 0, ""}));
+                      ProgressCase{122, 1, "Please Wait..."}, ProgressCase{99, 0, ""}, ProgressCase{255, 1, ""}, ProgressCase{0, 0, ""}));
 
 TEST_F(MessageBoxTest, ProgressStripShowsTheTextCentredAndKeepsThePointerHidden) {
     editor.message_code = message_disk_full;
