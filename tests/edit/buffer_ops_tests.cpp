@@ -276,6 +276,15 @@ TEST_F(BufferOps, GrowingPastTheLongestWorkAreaIsRefusedBeforeWriting) {
         EXPECT_FALSE(file_exists("2616.tmp")) << c.name;
     }
     EXPECT_TRUE(read_file_bytes("daten.tmp") == before);
+
+    // A mix that ends exactly at the longest work area, its two silent
+    // samples after it included, still runs.
+    mark_samples(max_work_area_samples - 13, max_work_area_samples - 13);
+    editor.message_code = 0;
+    mix_from_buffer();
+    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.sample_count, max_work_area_samples);
+    expect_consistent_work_area();
 }
 
 }  // namespace

@@ -53,6 +53,11 @@ TEST(SampleRules, WorkedValues) {
         {Rule::combine, 200, 100, 255}, {Rule::combine, 150, 140, 160}, {Rule::combine, 100, 150, 50},
         {Rule::combine, 20, 127, 0},  {Rule::combine, 191, 127, 255}, {Rule::combine, 191, 255, 127},
         {Rule::combine, 127, 159, 95}, {Rule::combine, 127, 93, 161}, {Rule::combine, 64, 128, 0},
+        // One step inside each limit: the sample stays just short of it.
+        {Rule::louden, 229, 1, 254},  {Rule::louden, 212, 2, 254},  {Rule::louden, 200, 3, 254},
+        {Rule::louden, 26, 1, 1},     {Rule::louden, 43, 2, 1},     {Rule::louden, 55, 3, 1},
+        {Rule::soften, 131, 3, 128},  {Rule::soften, 123, 3, 126},  {Rule::soften, 132, 4, 128},
+        {Rule::soften, 6, 4, 126},    {Rule::combine, 200, 146, 254}, {Rule::combine, 50, 99, 1},
     };
     for (const RuleCase& c : cases) {
         EXPECT_EQ(apply(c), c.expected) << rule_name(c.rule) << "(" << c.v << ", " << c.second << ")";

@@ -194,6 +194,22 @@ TEST_F(SpeedOps, SpeedDownPastTheLongestWorkAreaIsRefusedBeforeWriting) {
     EXPECT_TRUE(read_file_bytes("daten.tmp") == before);
 }
 
+TEST_F(SpeedOps, SpeedDownOfAPartOfSeveralBlocksMayReachTheLongestWorkAreaButNotPassIt) {
+    // 25000 samples slowed by 9: two blocks of 10000 grow by 1110 each, the
+    // last 5000 by 554.
+    constexpr uint32_t growth = 2 * 1110 + 554;
+    for (const bool past : {false, true}) {
+        const uint32_t count = max_work_area_samples - growth + (past ? 1 : 0);
+        make_work_area(Samples(count, 127));
+        mark_samples(0, 25000);
+        editor.message_code = 0;
+        speed_down_part(9);
+        EXPECT_EQ(editor.message_code, past ? 5 : 0) << past;
+        EXPECT_EQ(editor.sample_count, past ? count : max_work_area_samples) << past;
+        expect_consistent_work_area();
+    }
+}
+
 TEST_F(SpeedOps, AMissingBlockEndsTheProgramBeforeTheRebuild) {
     // Two sample blocks and the two file buffers: any of the four may fail.
     for (const bool up : {true, false}) {
