@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -159,13 +160,10 @@ RefusalLines english_refusal(ScratchDirectory taken, const std::string& director
     }
 }
 
-// Before anything is asked: the scratch files' directory is this editor's
-// alone and takes files, or the run ends touching nothing of another's.
-void take_directory() {
-    const ScratchDirectory taken = take_scratch_directory();
-    if (taken == ScratchDirectory::ready) return;
-    const std::string resolved = resolved_directory(".");
-    const std::string directory = resolved.empty() ? "." : resolved;
+// The refusal of a work directory, in both languages, naming it.
+[[noreturn]] void refuse_directory(ScratchDirectory taken, const std::string& path) {
+    const std::string resolved = resolved_directory(path);
+    const std::string directory = resolved.empty() ? path : resolved;
     const char* entry = taken == ScratchDirectory::lock_in_the_way ? lock_file : probe_file;
     text_mode();
     const RefusalLines german = german_refusal(taken, directory, entry);
@@ -174,14 +172,64 @@ void take_directory() {
               exit_failed);
 }
 
+// The numbered work directories of --scratch=auto, tried from 1 on.
+constexpr int automatic_directories = 999;
+
+// XDG_CACHE_HOME counts only as an absolute path.
+std::string automatic_directory(int number) {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string base = cache != nullptr && cache[0] == '/' ? std::string(cache)
+                                                                 : std::string(home == nullptr ? "" : home) + "/.cache";
+    return base + "/tonspindel/" + std::to_string(number);
+}
+
+ScratchDirectory take_made_directory(const std::string& path) {
+    return make_private_directories(path) ? take_scratch_directory(path) : ScratchDirectory::unwritable;
+}
+
+// Before anything is asked: the work directory is this editor's alone and
+// takes files, or the run ends touching nothing of another's. With "auto"
+// the first of the cache's numbered directories that no editor holds.
+void take_directory(const std::string& scratch) {
+    if (scratch.empty()) {
+        const ScratchDirectory taken = take_scratch_directory(".");
+        if (taken != ScratchDirectory::ready) refuse_directory(taken, ".");
+        return;
+    }
+    if (scratch != automatic_scratch) {
+        const ScratchDirectory taken = take_made_directory(scratch);
+        if (taken != ScratchDirectory::ready) refuse_directory(taken, scratch);
+        return;
+    }
+    for (int number = 1;; ++number) {
+        const std::string path = automatic_directory(number);
+        const ScratchDirectory taken = take_made_directory(path);
+        if (taken == ScratchDirectory::ready) return;
+        if (taken != ScratchDirectory::locked || number == automatic_directories) refuse_directory(taken, path);
+    }
+}
+
+// A file named on the command line that is not there is said so, on the
+// console and in a box, and the selector follows, in its directory when
+// that is there.
+void report_missing_file(const std::string& name) {
+    console_message(cp437("\nFile nicht gefunden: " + name + "\nFile not found: " + name + "\n"));
+    open_selector_in(std::filesystem::path(name).parent_path().string());
+    editor.message_code = message_file_missing;
+    show_message_box();
+}
+
 // The file named on the command line, else the selector, until a file has
 // become the work area; Cancel ends the run. A refused file named there is
 // shown as a refused choice is, and the selector opens in its directory.
-void first_load(const std::string& file_given) {
-    if (!file_given.empty()) {
-        open_selector_in(std::filesystem::path(file_given).parent_path().string());
-        if (load_named_file(file_given)) return;
+void first_load(const ProgramArguments& arguments) {
+    if (!arguments.file.empty()) {
+        open_selector_in(std::filesystem::path(arguments.file).parent_path().string());
+        if (load_named_file(arguments.file)) return;
         show_message_box();
+    } else if (!arguments.missing_file.empty()) {
+        report_missing_file(arguments.missing_file);
     }
     for (;;) {
         if (choose_file() == 0) {
@@ -220,7 +268,7 @@ int run_program(int argc, char** argv) {
         text_mode();
         fatal_end("\nSie haben keinen Maustreiber installiert !\n", exit_failed);
     }
-    take_directory();
+    take_directory(arguments.scratch);
     run_start_dialog();
     text_mode();
 
@@ -235,7 +283,7 @@ int run_program(int argc, char** argv) {
 
     draw_main_screen();
     editor.part_caption = cp437(chosen_text(part_caption_text));
-    first_load(arguments.file);
+    first_load(arguments);
     draw_file_readouts();
     show_whole_sample();
 
