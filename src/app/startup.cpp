@@ -91,19 +91,32 @@ void wait_for_click_or_key() {
     }
 }
 
+// Set once the start dialog has been answered: from then on the window
+// shows a fatal message in the language chosen there.
+bool language_chosen = false;
+
 // Console message (German whatever the language), the key wait, the exit.
-[[noreturn]] void fatal_end(std::string_view utf8_message, int code) {
+// The window shows the English text instead where that language was chosen.
+[[noreturn]] void fatal_end(std::string_view utf8_message, int code, std::string_view utf8_english = {}) {
     release_scratch_directory();
     pending_exit_code = code;
     const std::string text = cp437(utf8_message);
     console_message(text);
-    if (show_in_window(text)) {
+    const bool english = language_chosen && editor.english == 1 && !utf8_english.empty();
+    if (show_in_window(english ? cp437(utf8_english) : text)) {
         wait_for_click_or_key();
         text_mode();
     } else {
         wait_for_key();
     }
     end_process(code);
+}
+
+// The English line of a missing display names the one asked for.
+std::string display_line() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') return "No display: DISPLAY is not set.\n";
+    return std::string("The display ") + display + " cannot be opened.\n";
 }
 
 void release_driver() {
@@ -114,7 +127,8 @@ void release_driver() {
 
 void start_sound_card() {
     if ((driver_detect_card(editor.io_base) & card_answered) == 0) {
-        fatal_end("\nSound Blaster nicht vorhanden oder I/O Adresse falsch !\n", exit_no_card);
+        fatal_end("\nSound Blaster nicht vorhanden oder I/O Adresse falsch !\n", exit_no_card,
+                  "\nNo Sound Blaster, or the I/O address is wrong !\n");
     }
     const int irq_line = driver_scan_irq(editor.io_base);
     driver_init(editor.io_base, irq_line, driver_buffer_size);
@@ -261,7 +275,7 @@ int run_program(int argc, char** argv) {
     end_at_once_on_quit_signal(true);
     if (!graphics_mode() || max_y() != 479 || max_x() != 639) {
         text_mode();
-        fatal_end("\nFür dieses Programm benötigen Sie eine VGA Karte !\n", exit_failed);
+        fatal_end("\nFür dieses Programm benötigen Sie eine VGA Karte !\n" + display_line(), exit_failed);
     }
     end_at_once_on_quit_signal(false);
     if (pointer_reset() == 0) {
@@ -270,6 +284,7 @@ int run_program(int argc, char** argv) {
     }
     take_directory(arguments.scratch);
     run_start_dialog();
+    language_chosen = true;
     text_mode();
 
     editor.sample_count = 0;
@@ -318,8 +333,10 @@ void fatal_memory_exit() {
     text_mode();
     release_driver();
     char text[64] = {};
+    char english[64] = {};
     std::snprintf(text, sizeof text, "\nFehler! Nur %u Bytes auf dem Heap.", free_heap_bytes());
-    fatal_end(text, exit_failed);
+    std::snprintf(english, sizeof english, "\nError! Only %u bytes on the heap.", free_heap_bytes());
+    fatal_end(text, exit_failed, english);
 }
 
 void on_critical_error(int, unsigned device_word) {
