@@ -2,18 +2,38 @@
 
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace {
+
+constexpr std::string_view scratch_option = "--scratch=";
 
 bool names_existing_file(const char* argument) {
     std::error_code error;
     return std::filesystem::is_regular_file(argument, error);
 }
 
-bool asks_for_plain_colours(std::string_view argument) {
+bool names_existing_entry(const char* argument) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(argument, error));
+}
+
+// The switch's own letters, and what follows them.
+std::size_t switch_length(std::string_view argument) {
     const auto is_n = [](char c) { return c == 'n' || c == 'N'; };
-    if (!argument.empty() && is_n(argument[0])) return true;
-    return argument.size() >= 2 && argument[0] == '/' && is_n(argument[1]);
+    if (!argument.empty() && is_n(argument[0])) return 1;
+    if (argument.size() >= 2 && argument[0] == '/' && is_n(argument[1])) return 2;
+    return 0;
+}
+
+// "nosuch.voc" and "n/take.voc" are names of files, not the switch.
+bool asks_for_plain_colours(const char* argument) {
+    const std::string_view text = argument;
+    const std::size_t length = switch_length(text);
+    if (length == 0) return false;
+    if (length == text.size()) return true;
+    const std::string_view rest = text.substr(length);
+    return rest.find_first_of("./") == std::string_view::npos && !names_existing_file(argument);
 }
 
 }  // namespace
@@ -27,31 +47,58 @@ ProgramArguments read_arguments(int argc, char** argv) {
         if (argument == "--version") arguments.request = ProgramRequest::version;
         if (arguments.request != ProgramRequest::edit) return arguments;
     }
+    // The option takes no place among the others: "n" after it is still first.
+    std::vector<const char*> others;
     for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
-        if (names_existing_file(argv[i])) {
-            arguments.file = argv[i];
+        const std::string_view argument = argv[i];
+        if (argument.starts_with(scratch_option)) {
+            arguments.scratch = argument.substr(scratch_option.size());
+        } else {
+            others.push_back(argv[i]);
+        }
+    }
+    for (const char* argument : others) {
+        if (names_existing_file(argument)) {
+            arguments.file = argument;
             break;
         }
     }
-    if (argc >= 2 && argv[1] != nullptr && arguments.file != argv[1] && asks_for_plain_colours(argv[1])) {
-        arguments.plain_colours = 1;
+    const bool first_is_switch =
+        !others.empty() && arguments.file != others[0] && asks_for_plain_colours(others[0]);
+    if (first_is_switch) arguments.plain_colours = 1;
+    if (!arguments.file.empty()) return arguments;
+    for (std::size_t i = first_is_switch ? 1 : 0; i < others.size(); ++i) {
+        if (names_existing_entry(others[i])) continue;
+        arguments.missing_file = others[i];
+        break;
     }
     return arguments;
 }
 
 std::string usage_text() {
-    return "Usage: tonspindel [n|N|/n|/N] [FILE]\n"
+    return "Usage: tonspindel [--scratch=DIR|--scratch=auto] [n|N|/n|/N] [FILE]\n"
            "       tonspindel --help | --version\n"
            "\n"
            "A mouse-driven editor for 8-bit mono sound samples in voice files (.voc).\n"
            "\n"
-           "  FILE         open this voice file (a .sam file by its ending) after the\n"
-           "               start dialog, instead of the first file selection\n"
-           "  n, N, /n, /N as the first argument: captions in plain colours\n"
-           "  --help       print this text and end\n"
-           "  --version    print the name and version and end\n"
+           "  FILE           open this voice file (a .sam file by its ending) after the\n"
+           "                 start dialog, instead of the first file selection\n"
+           "  n, N, /n, /N   as the first argument: captions in plain colours\n"
+           "  --scratch=DIR  keep the scratch files in DIR (made when missing)\n"
+           "  --scratch=auto keep them in the first free one of\n"
+           "                 $XDG_CACHE_HOME/tonspindel/1, 2, ... ($HOME/.cache when\n"
+           "                 XDG_CACHE_HOME is not set), so that several editors run\n"
+           "  --help         print this text and end\n"
+           "  --version      print the name and version and end\n"
            "\n"
-           "The editor keeps its scratch files in the directory it is started in.\n"
+           "Without --scratch the editor keeps its scratch files in the directory it\n"
+           "is started in, and one editor works in a directory at a time. Save Buffer\n"
+           "writes PUFF_nnn.VOC beside the loaded file.\n"
+           "\n"
+           "Keys on the main screen: Space plays as the Play button does, Ctrl+S is\n"
+           "File Save, Ctrl+O File Load, Ctrl+Q EXIT; Escape stops a playback or a\n"
+           "recording. The mouse does everything as well.\n"
+           "\n"
            "A voice file dropped on the window while the main screen waits is loaded\n"
            "as File Load would load it. See tonspindel(1).\n";
 }

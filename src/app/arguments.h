@@ -1,5 +1,6 @@
 #pragma once
-// The command line: tonspindel [n|N|/n|/N] [FILE], --help, --version.
+// The command line: tonspindel [--scratch=DIR|auto] [n|N|/n|/N] [FILE],
+// --help, --version.
 
 #include <cstdint>
 #include <string>
@@ -10,12 +11,25 @@ struct ProgramArguments {
     ProgramRequest request = ProgramRequest::edit;
     uint8_t plain_colours = 0;
     std::string file;  // the file to open instead of the first selection; "" for none
+    // A FILE given that does not exist: it is named in a message, then the
+    // selector comes. "" for none.
+    std::string missing_file;
+    // The work directory of --scratch=: a path, "auto", or "" for the
+    // current directory.
+    std::string scratch;
 };
 
-// The first --help or --version asks for that text and nothing else. Else
-// the first argument that names an existing file is the file to open; the
-// first argument, unless it is that file, gives plain colours when it begins
-// with n, N, /n or /N. Everything else is ignored.
+// The --scratch= value that asks for the first free numbered directory in
+// the user's cache.
+inline constexpr const char* automatic_scratch = "auto";
+
+// The first --help or --version asks for that text and nothing else. The
+// last --scratch=VALUE names the work directory. Of the other arguments, the
+// first that names an existing file is the file to open. The first argument,
+// unless it is that file, is the plain-colours switch when it is n, N, /n or
+// /N, or begins with one of them and neither names a file nor holds a dot or
+// a slash after it. Without a file to open, the first argument that is
+// neither the switch nor an existing directory is a missing file.
 ProgramArguments read_arguments(int argc, char** argv);
 
 // The texts that --help and --version print.

@@ -257,15 +257,35 @@ void run_pressed_command(const ControlCommand& command) {
     if (command.progress_code != message_none) clear_progress();
 }
 
-void command_region(const ControlRecord& record, const PointerPoll& poll) {
+// What a click on the control's face does, also for the key that stands for it.
+void click_control(const ControlRecord& record) {
     const ControlCommand& command = record.command;
-    const ScreenRect face = face_of(record);
-    if (poll.buttons != left_button || !inside(interior(face, command.right_edge), poll.x, poll.y)) return;
     if (command.guard != nullptr && !command.guard()) return;
+    const ScreenRect face = face_of(record);
     press(face);
     run_pressed_command(command);
     if (!command.stays_pressed) release(face);
 }
+
+void command_region(const ControlRecord& record, const PointerPoll& poll) {
+    const ScreenRect face = face_of(record);
+    if (poll.buttons != left_button || !inside(interior(face, record.command.right_edge), poll.x, poll.y)) return;
+    click_control(record);
+}
+
+struct KeyControl {
+    Key key;
+    Control control;
+};
+
+// Escape has nothing to stop on the main screen: the play and record boxes
+// take it.
+constexpr KeyControl key_controls[] = {
+    {Key::space, Control::play},
+    {Key::ctrl_s, Control::save},
+    {Key::ctrl_o, Control::load},
+    {Key::ctrl_q, Control::exit},
+};
 
 }  // namespace
 
@@ -278,6 +298,12 @@ ScreenRect control_box(Control control) { return controls[static_cast<std::size_
 void command_regions(const PointerPoll& poll) {
     for (const ControlRecord& record : controls) command_region(record, poll);
     rate_stepper_region(poll);
+}
+
+void key_command(Key key) {
+    for (const KeyControl& key_control : key_controls) {
+        if (key_control.key == key) click_control(controls[static_cast<std::size_t>(key_control.control)]);
+    }
 }
 
 void run_command(Control control) { run_pressed_command(controls[static_cast<std::size_t>(control)].command); }

@@ -27,6 +27,9 @@ ScreenRect control_box(Control control);
 
 // A pass's command buttons and the rate stepper, after its squares.
 void command_regions(const PointerPoll& poll);
+// The main screen's keys, each as a click on its button: Space Play, Ctrl+S
+// File Save, Ctrl+O File Load, Ctrl+Q EXIT; any other key does nothing.
+void key_command(Key key);
 // A control's command as a click runs it once its guard has held and its
 // face is pressed: pre-check, free-space test, progress text, action and
 // redraw; the guard is not asked and the face stays as it is.

@@ -45,7 +45,7 @@ PointerPoll poll_until_pressed() {
             load_dropped_file(*dropped);
             if (editor.message_code != message_none) show_message_box();
         }
-        if (poll.buttons != 0) return poll;
+        if (poll.buttons != 0 || poll.key != Key::none) return poll;
     }
 }
 
@@ -70,6 +70,11 @@ int wait_in_button_field() {
 
 void main_loop_pass() {
     const PointerPoll poll = poll_until_pressed();
+    if (poll.buttons == 0) {
+        key_command(poll.key);
+        if (editor.message_code != message_none) show_message_box();
+        return;
+    }
     mark1_region(poll);
     mark2_region(poll);
     hide_pointer();

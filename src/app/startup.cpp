@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -91,22 +92,35 @@ void wait_for_click_or_key() {
     }
 }
 
+// Set once the start dialog has been answered: from then on the window
+// shows a fatal message in the language chosen there.
+bool language_chosen = false;
+
 // Console message (German whatever the language), the key wait, the exit.
 // A message that comes once a language has been chosen has its English text
-// too, which a page around the editor shows where English was chosen.
+// too, which the window (and a page around the editor) shows where English
+// was chosen.
 [[noreturn]] void fatal_end(std::string_view utf8_message, int code, std::string_view english_utf8 = {}) {
     release_scratch_directory();
     pending_exit_code = code;
     report_end_message(editor.english == 1 && !english_utf8.empty() ? english_utf8 : utf8_message);
     const std::string text = cp437(utf8_message);
     console_message(text);
-    if (show_in_window(text)) {
+    const bool english = language_chosen && editor.english == 1 && !english_utf8.empty();
+    if (show_in_window(english ? cp437(english_utf8) : text)) {
         wait_for_click_or_key();
         text_mode();
     } else {
         wait_for_key();
     }
     end_process(code);
+}
+
+// The English line of a missing display names the one asked for.
+std::string display_line() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') return "No display: DISPLAY is not set.\n";
+    return std::string("The display ") + display + " cannot be opened.\n";
 }
 
 void release_driver() {
@@ -118,7 +132,7 @@ void release_driver() {
 void start_sound_card() {
     if ((driver_detect_card(editor.io_base) & card_answered) == 0) {
         fatal_end("\nSound Blaster nicht vorhanden oder I/O Adresse falsch !\n", exit_no_card,
-                  "\nNo Sound Blaster there, or the I/O address is wrong!\n");
+                  "\nNo Sound Blaster, or the I/O address is wrong !\n");
     }
     const int irq_line = driver_scan_irq(editor.io_base);
     driver_init(editor.io_base, irq_line, driver_buffer_size);
@@ -164,13 +178,10 @@ RefusalLines english_refusal(ScratchDirectory taken, const std::string& director
     }
 }
 
-// Before anything is asked: the scratch files' directory is this editor's
-// alone and takes files, or the run ends touching nothing of another's.
-void take_directory() {
-    const ScratchDirectory taken = take_scratch_directory();
-    if (taken == ScratchDirectory::ready) return;
-    const std::string resolved = resolved_directory(".");
-    const std::string directory = resolved.empty() ? "." : resolved;
+// The refusal of a work directory, in both languages, naming it.
+[[noreturn]] void refuse_directory(ScratchDirectory taken, const std::string& path) {
+    const std::string resolved = resolved_directory(path);
+    const std::string directory = resolved.empty() ? path : resolved;
     const char* entry = taken == ScratchDirectory::lock_in_the_way ? lock_file : probe_file;
     text_mode();
     const RefusalLines german = german_refusal(taken, directory, entry);
@@ -179,14 +190,64 @@ void take_directory() {
               exit_failed);
 }
 
+// The numbered work directories of --scratch=auto, tried from 1 on.
+constexpr int automatic_directories = 999;
+
+// XDG_CACHE_HOME counts only as an absolute path.
+std::string automatic_directory(int number) {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string base = cache != nullptr && cache[0] == '/' ? std::string(cache)
+                                                                 : std::string(home == nullptr ? "" : home) + "/.cache";
+    return base + "/tonspindel/" + std::to_string(number);
+}
+
+ScratchDirectory take_made_directory(const std::string& path) {
+    return make_private_directories(path) ? take_scratch_directory(path) : ScratchDirectory::unwritable;
+}
+
+// Before anything is asked: the work directory is this editor's alone and
+// takes files, or the run ends touching nothing of another's. With "auto"
+// the first of the cache's numbered directories that no editor holds.
+void take_directory(const std::string& scratch) {
+    if (scratch.empty()) {
+        const ScratchDirectory taken = take_scratch_directory(".");
+        if (taken != ScratchDirectory::ready) refuse_directory(taken, ".");
+        return;
+    }
+    if (scratch != automatic_scratch) {
+        const ScratchDirectory taken = take_made_directory(scratch);
+        if (taken != ScratchDirectory::ready) refuse_directory(taken, scratch);
+        return;
+    }
+    for (int number = 1;; ++number) {
+        const std::string path = automatic_directory(number);
+        const ScratchDirectory taken = take_made_directory(path);
+        if (taken == ScratchDirectory::ready) return;
+        if (taken != ScratchDirectory::locked || number == automatic_directories) refuse_directory(taken, path);
+    }
+}
+
+// A file named on the command line that is not there is said so, on the
+// console and in a box, and the selector follows, in its directory when
+// that is there.
+void report_missing_file(const std::string& name) {
+    console_message(cp437("\nFile nicht gefunden: " + name + "\nFile not found: " + name + "\n"));
+    open_selector_in(std::filesystem::path(name).parent_path().string());
+    editor.message_code = message_file_missing;
+    show_message_box();
+}
+
 // The file named on the command line, else the selector, until a file has
 // become the work area; Cancel ends the run. A refused file named there is
 // shown as a refused choice is, and the selector opens in its directory.
-void first_load(const std::string& file_given) {
-    if (!file_given.empty()) {
-        open_selector_in(std::filesystem::path(file_given).parent_path().string());
-        if (load_named_file(file_given)) return;
+void first_load(const ProgramArguments& arguments) {
+    if (!arguments.file.empty()) {
+        open_selector_in(std::filesystem::path(arguments.file).parent_path().string());
+        if (load_named_file(arguments.file)) return;
         show_message_box();
+    } else if (!arguments.missing_file.empty()) {
+        report_missing_file(arguments.missing_file);
     }
     for (;;) {
         if (choose_file() == 0) {
@@ -218,16 +279,17 @@ int run_program(int argc, char** argv) {
     end_at_once_on_quit_signal(true);
     if (!graphics_mode() || max_y() != 479 || max_x() != 639) {
         text_mode();
-        fatal_end("\nFür dieses Programm benötigen Sie eine VGA Karte !\n", exit_failed);
+        fatal_end("\nFür dieses Programm benötigen Sie eine VGA Karte !\n" + display_line(), exit_failed);
     }
     end_at_once_on_quit_signal(false);
     if (pointer_reset() == 0) {
         text_mode();
         fatal_end("\nSie haben keinen Maustreiber installiert !\n", exit_failed);
     }
-    take_directory();
+    take_directory(arguments.scratch);
     run_start_dialog();
     report_language(editor.english == 1);
+    language_chosen = true;
     text_mode();
 
     editor.sample_count = 0;
@@ -241,7 +303,7 @@ int run_program(int argc, char** argv) {
 
     draw_main_screen();
     editor.part_caption = cp437(chosen_text(part_caption_text));
-    first_load(arguments.file);
+    first_load(arguments);
     draw_file_readouts();
     show_whole_sample();
 

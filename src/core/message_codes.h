@@ -1,5 +1,5 @@
 #pragma once
-// The codes editor.message_code takes: message boxes 1 to 10, progress texts
+// The codes editor.message_code takes: message boxes 1 to 13, progress texts
 // 100 to 122. Their texts are kept where the boxes are drawn.
 
 #include <cstdint>
@@ -21,6 +21,10 @@ enum MessageCode : uint8_t {
     message_unreadable = 9,
     // A scratch file could not be read; nothing was changed.
     message_work_files_unreadable = 10,
+    // Record Voice found no capture device to record from.
+    message_no_capture_device = 12,
+    // The file named on the command line does not exist.
+    message_file_missing = 13,
 
     progress_read_in = 100,
     progress_paste = 101,

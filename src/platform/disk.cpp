@@ -182,6 +182,19 @@ std::string resolved_directory(const std::string& directory) {
     return resolved;
 }
 
+bool make_private_directories(const std::string& path) {
+    struct stat info {};
+    if (path.empty()) return false;
+    if (stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+    const std::size_t slash = path.find_last_not_of('/') == std::string::npos
+                                  ? std::string::npos
+                                  : path.rfind('/', path.find_last_not_of('/'));
+    if (slash != std::string::npos && slash > 0 && !make_private_directories(path.substr(0, slash))) return false;
+    // Another editor may make it at the same moment.
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 int current_directory_handle() { return AT_FDCWD; }
 
 int open_directory(const std::string& path) { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }

@@ -35,6 +35,10 @@ bool flush_to_disk(std::FILE* file);
 // The absolute path of an existing directory, without "." or ".." parts or
 // symbolic links; "" when it does not resolve.
 std::string resolved_directory(const std::string& directory);
+// The directory and every missing one above it made, each readable by its
+// owner alone (mode 0700); true when the path then is a directory. One that
+// is there already keeps its mode.
+bool make_private_directories(const std::string& path);
 
 // The handle that stands for the process's current directory, whatever it is
 // at the moment of each call.

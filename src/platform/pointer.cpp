@@ -55,6 +55,21 @@ int button_bit(Uint8 sdl_button) {
     return 0;
 }
 
+// Space and Escape alone; S, O and Q with Ctrl (and no Alt, which belongs
+// to the desktop).
+Key key_of(const SDL_Keysym& keysym) {
+    const bool ctrl = (keysym.mod & KMOD_CTRL) != 0 && (keysym.mod & KMOD_ALT) == 0;
+    const bool plain = (keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
+    switch (keysym.sym) {
+        case SDLK_SPACE: return plain ? Key::space : Key::none;
+        case SDLK_ESCAPE: return plain ? Key::escape : Key::none;
+        case SDLK_s: return ctrl ? Key::ctrl_s : Key::none;
+        case SDLK_o: return ctrl ? Key::ctrl_o : Key::none;
+        case SDLK_q: return ctrl ? Key::ctrl_q : Key::none;
+        default: return Key::none;
+    }
+}
+
 void move_to_event_position(int window_x, int window_y) {
     const LogicalPoint at = window_to_screen(window_x, window_y);
     pointer_buttons.x = clamp_x(at.x);
@@ -105,7 +120,11 @@ void handle_event(const SDL_Event& event) {
         }
         break;
     case SDL_KEYDOWN:
-        if (event.key.repeat == 0) ++pointer_buttons.key_press_count;
+        if (event.key.repeat == 0) {
+            ++pointer_buttons.key_press_count;
+            const Key key = key_of(event.key.keysym);
+            if (key != Key::none) note_key(key);
+        }
         break;
     case SDL_QUIT:
         request_quit();
@@ -209,7 +228,7 @@ PointerPoll poll_pointer() {
     if (video_running()) {
         if (pointer_buttons.buttons_down != 0) {
             pace_held_poll();
-        } else if (pointer_buttons.pressed_since_poll == 0) {
+        } else if (pointer_buttons.pressed_since_poll == 0 && pointer_buttons.key_since_poll == Key::none) {
             wait_for_input(Clock::now() + idle_wait);
         }
     }

@@ -23,11 +23,13 @@ PointerPoll poll_pointer();
 void keep_window_answering();
 // Left presses since the last call, and where the last one was.
 LeftPresses left_presses();
-// Keys pressed in the window since the last call. The editor reads no keys
-// but for closing a fatal message shown in the window.
+// Keys pressed in the window since the last call, whichever they are: any
+// key closes a fatal message shown in the window. The few keys the editor
+// acts on come with the polls (PointerPoll::key).
 int key_presses();
 
-// Tests: the polls are taken from this list in order, without waiting; a
+// Tests: the polls are taken from this list in order, without waiting, keys
+// and all; a
 // left button that is down in a poll and was up in the one before counts as
 // a left press. When the list runs out, the program is asked to end as if the
 // window had been closed.

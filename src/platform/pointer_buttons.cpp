@@ -15,6 +15,8 @@ void note_press(int bit) {
 
 void note_release(int bit) { pointer_buttons.buttons_down &= ~bit; }
 
+void note_key(Key key) { pointer_buttons.key_since_poll = key; }
+
 void note_left_press(int x, int y) {
     ++pointer_buttons.left_press_count;
     pointer_buttons.last_left_x = x;
@@ -27,11 +29,13 @@ void reset_pointer_buttons() {
     pointer_buttons.buttons_down = 0;
     pointer_buttons.pressed_since_poll = 0;
     pointer_buttons.left_press_count = 0;
+    pointer_buttons.key_since_poll = Key::none;
 }
 
 PointerPoll take_pointer_poll(bool press_wins) {
     PointerButtons& b = pointer_buttons;
-    PointerPoll poll{b.buttons_down | b.pressed_since_poll, b.x, b.y};
+    PointerPoll poll{b.buttons_down | b.pressed_since_poll, b.x, b.y, b.key_since_poll};
+    b.key_since_poll = Key::none;
     const int pressed = press_wins ? b.pressed_since_poll : b.pressed_since_poll & ~b.buttons_down;
     if (pressed != 0) {
         poll.x = b.press_x;

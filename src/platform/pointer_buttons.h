@@ -1,16 +1,22 @@
 #pragma once
 // What the pointer's events leave for its polls, the same whichever events
 // bring them (SDL's on the desktop, the page's in a browser): the position,
-// the buttons with their latched presses, the press counters and the count
-// of hides.
+// the buttons with their latched presses, the few keys the editor knows, the
+// press counters and the count of hides.
+
+#include <cstdint>
 
 inline constexpr int left_button = 1;
 inline constexpr int right_button = 2;
+
+// The keys a poll reports; every other key only counts as a key press.
+enum class Key : uint8_t { none, space, escape, ctrl_s, ctrl_o, ctrl_q };
 
 struct PointerPoll {
     int buttons = 0;  // bit value 1 left, 2 right
     int x = 0;        // logical 0..639
     int y = 0;        // logical 0..479
+    Key key = Key::none;  // pressed since the last poll; the latest of them
 };
 
 struct LeftPresses {
@@ -29,6 +35,7 @@ struct PointerButtons {
     int press_y = 0;
     int left_press_count = 0;
     int key_press_count = 0;
+    Key key_since_poll = Key::none;
     int last_left_x = 0;
     int last_left_y = 0;
 };
@@ -44,6 +51,8 @@ bool pointer_visible();
 // poll even when it is up again by then.
 void note_press(int bit);
 void note_release(int bit);
+// One of the keys a poll reports went down; the next poll reports it.
+void note_key(Key key);
 // A left press at (x, y), for the double-click count.
 void note_left_press(int x, int y);
 // The state of a reset: no button down, nothing latched, the pointer hidden.

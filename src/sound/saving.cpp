@@ -364,7 +364,11 @@ void save_buffer_file() {
     }
     const std::string buffer_name = buffer_file_name(number);
     const uint64_t samples = buffer_length(number);
-    save_to(buffer_save_name(number), file_identity("."), voice_file_size(samples), progress_save_buffer,
+    // Beside the loaded file, never among the scratch files of the work
+    // directory; under the same guard as File Save's.
+    const FileIdentity loaded{editor.loaded_directory_device, editor.loaded_directory_inode};
+    save_to(in_directory(directory_part(editor.file_path), buffer_save_name(number)), loaded,
+            voice_file_size(samples), progress_save_buffer,
             [&](std::FILE* file, uint8_t* block) {
                 std::FILE* buffer = open_scratch_file(buffer_name, "rb");
                 if (buffer == nullptr) return false;

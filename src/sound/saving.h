@@ -33,8 +33,8 @@ inline constexpr char save_journal_complete = 'c';
 // too little room, 7 when the file could not be written or the loaded file's
 // directory is no longer at its path; the old file then stays as it was.
 void save_work_area_file();
-// Save Buffer: buffer save_buffer as "PUFF_%03d.VOC" in the current
-// directory, progress 102. Message 1 when the buffer does not exist, 2 and
+// Save Buffer: buffer save_buffer as "PUFF_%03d.VOC" in the directory of
+// the loaded file (the current one while no file is loaded), progress 102. Message 1 when the buffer does not exist, 2 and
 // 7 as for File Save.
 void save_buffer_file();
 

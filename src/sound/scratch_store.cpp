@@ -69,9 +69,9 @@ bool is_written(const char* mode) { return mode[0] == 'w'; }
 
 }  // namespace
 
-ScratchDirectory take_scratch_directory() {
+ScratchDirectory take_scratch_directory(const std::string& path) {
     release_scratch_directory();
-    const int directory = open_directory(".");
+    const int directory = open_directory(path);
     if (directory < 0) return ScratchDirectory::unwritable;
     int descriptor = -1;
     const LockResult lock = lock_file_at(directory, lock_file, descriptor);

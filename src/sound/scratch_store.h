@@ -1,7 +1,8 @@
 #pragma once
 // The scratch files, the byte layout of the work area, and the shared
-// operations on them. The scratch files live in the directory the editor was
-// started in, held open from start-up on (take_scratch_directory): every
+// operations on them. The scratch files live in the work directory (the one
+// the editor was started in, or the one --scratch= chose), held open from
+// start-up on (take_scratch_directory): every
 // open, rename and delete of one goes through this store and acts there,
 // wherever the process's current directory goes.
 //
@@ -52,8 +53,8 @@ inline constexpr uint32_t stream_block = 40000;
 inline constexpr uint32_t max_work_area_samples = 0xFFFFFF - 2;
 
 enum class ScratchDirectory { ready, locked, unwritable, no_locking, lock_in_the_way, probe_in_the_way };
-// At start-up, before anything is asked or written: hold the current
-// directory open for the scratch files, lock it against a second editor and
+// At start-up, before anything is asked or written: hold the work directory
+// open for the scratch files, lock it against a second editor and
 // probe that it takes a file. locked: another editor holds it; unwritable:
 // the lock or the probe file cannot be made; no_locking: its file system has
 // no locks; lock_in_the_way, probe_in_the_way: something under that name,
@@ -61,7 +62,7 @@ enum class ScratchDirectory { ready, locked, unwritable, no_locking, lock_in_the
 // another user's file we cannot open or remove). A stale probe file, pipe or
 // empty directory is removed. Only ready holds anything, and a refusal
 // leaves no lock file of its own behind.
-ScratchDirectory take_scratch_directory();
+ScratchDirectory take_scratch_directory(const std::string& directory = ".");
 // At an end: the lock file goes and the directory is let go.
 void release_scratch_directory();
 

@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
+#include "platform/quit.h"
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
 #include "ui/file_names.h"
@@ -113,7 +114,11 @@ void wait_while_sounding() {
         const uint64_t pass_start_ms = clock_ms();
         const PointerPoll poll = poll_pointer();
         const bool right_alone = (poll.buttons & (left_button | right_button)) == right_button;
-        if (right_alone || (editor.recording_active == 1 && record_seconds_left == 0)) driver_stop();
+        // Ctrl+Q ends the editor as closing the window does: the sound is stopped first.
+        if (poll.key == Key::ctrl_q) request_quit();
+        if (right_alone || poll.key == Key::escape || (editor.recording_active == 1 && record_seconds_left == 0)) {
+            driver_stop();
+        }
         if (editor.recording_active == 1) {
             const int seconds = clock_seconds();
             if (seconds != last_seconds) {

@@ -14,7 +14,8 @@ extern uint32_t record_seconds_left;
 void play_with_box(const std::string& shown_name);
 // Play a voice file and wait until it has been played or stopped.
 void play_file(const char* name);
-// Wait while the driver plays or records; the right button alone stops it.
+// Wait while the driver plays or records; the right button alone or Escape
+// stops it, Ctrl+Q ends the editor.
 // One pass moves the bar one pixel a side and lasts at least 10 ms.
 void wait_while_sounding();
 

@@ -42,7 +42,9 @@ bool record_to_file(const char* name) {
     std::FILE* file = open_scratch_file(name, "wb");
     if (file != nullptr) {
         driver_speaker(0);
-        if (driver_input(file, recording_rate_hz()) == 0) {
+        if (driver_input(file, recording_rate_hz()) != 0) {
+            editor.message_code = message_no_capture_device;
+        } else {
             editor.recording_active = 1;
             wait_while_sounding();
             recorded = driver_error() == 0;

@@ -37,6 +37,8 @@ TEST_F(ArgumentsTest, TheRuleOfTheCommandLine) {
         ProgramRequest request;
         int plain;
         std::string file;
+        std::string missing = "";
+        std::string scratch = "";
     };
     const std::vector<Case> cases = {
         // The first argument alone gives plain colours.
@@ -44,14 +46,16 @@ TEST_F(ArgumentsTest, TheRuleOfTheCommandLine) {
         {{"/N"}, edit, 1, ""},
         {{"/n"}, edit, 1, ""},
         {{"n"}, edit, 1, ""},
+        {{"N"}, edit, 1, ""},
         {{"nix"}, edit, 1, ""},
-        {{"-n"}, edit, 0, ""},
-        {{"x"}, edit, 0, ""},
+        {{"/Nix"}, edit, 1, ""},
+        {{"-n"}, edit, 0, "", "-n"},
+        {{"x"}, edit, 0, "", "x"},
         {{"/"}, edit, 0, ""},
         {{""}, edit, 0, ""},
-        {{"x", "n"}, edit, 0, ""},
-        {{"//n"}, edit, 0, ""},
-        {{" n"}, edit, 0, ""},
+        {{"x", "n"}, edit, 0, "", "x"},
+        {{"//n"}, edit, 0, "", "//n"},
+        {{" n"}, edit, 0, "", " n"},
         // An argument that names an existing file is the file, wherever it
         // stands, and is no colour choice.
         {{"noise.voc"}, edit, 0, "noise.voc"},
@@ -63,11 +67,23 @@ TEST_F(ArgumentsTest, TheRuleOfTheCommandLine) {
         {{"noise.voc", "n"}, edit, 0, "noise.voc"},
         {{"drum.sam", "noise.voc"}, edit, 0, "drum.sam"},
         {{"missing.voc", "noise.voc"}, edit, 0, "noise.voc"},
-        // A name that is no file, or a directory, is only a first argument.
-        {{"nothing_here.voc"}, edit, 1, ""},
+        // A name with a dot or a slash that is no file is a missing file,
+        // even where it begins as the switch does; a directory is neither.
+        {{"nothing_here.voc"}, edit, 0, "", "nothing_here.voc"},
+        {{"nosuch.voc"}, edit, 0, "", "nosuch.voc"},
+        {{"N.VOC"}, edit, 0, "", "N.VOC"},
         {{"nsounds"}, edit, 1, ""},
-        {{"/nonexistent/n.voc"}, edit, 1, ""},
-        {{"/tmp/none_such.voc"}, edit, 0, ""},
+        {{"nsounds/inner"}, edit, 0, ""},
+        {{"/nonexistent/n.voc"}, edit, 0, "", "/nonexistent/n.voc"},
+        {{"/tmp/none_such.voc"}, edit, 0, "", "/tmp/none_such.voc"},
+        {{"n", "gone.voc"}, edit, 1, "", "gone.voc"},
+        {{"n", "nix"}, edit, 1, "", "nix"},
+        // The work directory is an option of its own, anywhere.
+        {{"--scratch=auto"}, edit, 0, "", "", "auto"},
+        {{"--scratch=work", "n"}, edit, 1, "", "", "work"},
+        {{"n", "--scratch=/tmp/w", "noise.voc"}, edit, 1, "noise.voc", "", "/tmp/w"},
+        {{"--scratch=a", "--scratch=b"}, edit, 0, "", "", "b"},
+        {{"--scratch"}, edit, 0, "", "--scratch"},
         // --help and --version win over everything, in the order given.
         {{"--help"}, help, 0, ""},
         {{"--version"}, version, 0, ""},
@@ -75,8 +91,8 @@ TEST_F(ArgumentsTest, TheRuleOfTheCommandLine) {
         {{"n", "--version"}, version, 0, ""},
         {{"--version", "--help"}, version, 0, ""},
         {{"--help", "--version"}, help, 0, ""},
-        {{"-h"}, edit, 0, ""},
-        {{"--helpme"}, edit, 0, ""},
+        {{"-h"}, edit, 0, "", "-h"},
+        {{"--helpme"}, edit, 0, "", "--helpme"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -85,12 +101,16 @@ TEST_F(ArgumentsTest, TheRuleOfTheCommandLine) {
         EXPECT_EQ(read_back.request, c.request) << shown;
         EXPECT_EQ(read_back.plain_colours, c.plain) << shown;
         EXPECT_EQ(read_back.file, c.file) << shown;
+        EXPECT_EQ(read_back.missing_file, c.missing) << shown;
+        EXPECT_EQ(read_back.scratch, c.scratch) << shown;
     }
 }
 
 TEST(ArgumentTexts, UsageAndVersionSayWhatTheProgramTakes) {
-    EXPECT_EQ(usage_text().rfind("Usage: tonspindel [n|N|/n|/N] [FILE]\n", 0), 0u);
-    for (const char* part : {"--help", "--version", "FILE", ".sam", "tonspindel(1)"}) {
+    EXPECT_EQ(usage_text().rfind("Usage: tonspindel [--scratch=DIR|--scratch=auto] [n|N|/n|/N] [FILE]\n", 0), 0u);
+    for (const char* part : {"--help", "--version", "FILE", ".sam", "tonspindel(1)", "--scratch=DIR",
+                             "$XDG_CACHE_HOME/tonspindel/1", "PUFF_nnn.VOC", "Space", "Escape", "Ctrl+S",
+                             "Ctrl+O", "Ctrl+Q"}) {
         EXPECT_NE(usage_text().find(part), std::string::npos) << part;
     }
     EXPECT_EQ(version_text(), std::string("tonspindel ") + TONSPINDEL_TEST_VERSION + "\n");

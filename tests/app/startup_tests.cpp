@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include "support/directory_contents.h"
 #include "support/directory_holder.h"
 #include "support/scratch_dir.h"
+#include "support/screen_compare.h"
 #include "support/work_area.h"
 
 namespace {
@@ -328,4 +330,133 @@ TEST(CriticalError, RecordsTheFailingDriveOfADiskError) {
         on_critical_error(0, c.device_word);
         EXPECT_EQ(editor.disk_error_drive, c.drive) << c.device_word;
     }
+}
+
+namespace {
+
+// An environment variable set (or, with nullptr, unset) for one scope.
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const char* variable, const char* value) : name(variable) {
+        if (const char* old = std::getenv(name)) kept = old;
+        had = std::getenv(name) != nullptr;
+        if (value == nullptr) {
+            unsetenv(name);
+        } else {
+            setenv(name, value, 1);
+        }
+    }
+    ~EnvironmentSetting() {
+        if (had) {
+            setenv(name, kept.c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    EnvironmentSetting(const EnvironmentSetting&) = delete;
+    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+private:
+    const char* name;
+    std::string kept;
+    bool had = false;
+};
+
+unsigned mode_of(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
+
+std::vector<PointerPoll> load_and_exit_polls() {
+    return script({start_dialog_polls(), choose_first_file_polls(), idle_poll(), exit_polls()});
+}
+
+}  // namespace
+
+TEST_F(StartupTest, TheWorkDirectoryOptionKeepsTheScratchFilesThereWhileAnotherEditorHoldsTheCurrentOne) {
+    DirectoryHolder other;
+    ASSERT_TRUE(other.holds());
+    write_file_bytes("005.tmp", {5});
+    std::filesystem::create_directory("given");
+    write_file_bytes("given/006.tmp", {6});
+    const struct {
+        std::string option;
+        std::string directory;
+        unsigned mode;  // 0: as it was
+    } cases[] = {
+        {"--scratch=work", "work", 0700},
+        {"--scratch=deeper/work", "deeper/work", 0700},
+        {"--scratch=" + dir + "/given", "given", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        const RunResult run = run_editor({c.option}, load_and_exit_polls());
+        EXPECT_EQ(run.exit_code, 0) << run.console;
+        EXPECT_EQ(run.polls_left, 0);
+        EXPECT_EQ(editor.file_name, "SOUND.VOC");
+        if (c.mode != 0) {
+            EXPECT_EQ(mode_of(c.directory), c.mode);
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(c.directory)) << "the clean-ups acted there";
+        EXPECT_EQ(read_file_bytes("005.tmp"), (std::vector<uint8_t>{5})) << "nothing done in the current directory";
+    }
+    EXPECT_EQ(mode_of("deeper"), 0700u);
+}
+
+TEST_F(StartupTest, AnUnusableWorkDirectoryIsRefusedByItsName) {
+    write_file_bytes("plain_file", {1});
+    const std::vector<PointerPoll> polls = script({start_dialog_polls(), cancel_selector_polls()});
+    const RunResult run = run_editor({"--scratch=plain_file/work"}, polls);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.console.find("The editor cannot write its work files in plain_file/work."), std::string::npos)
+        << run.console;
+    EXPECT_EQ(run.polls_left, static_cast<int>(polls.size())) << "nothing asked";
+}
+
+TEST_F(StartupTest, AutomaticWorkDirectoriesAreTheCachesFirstFreeOnes) {
+    const std::string cache = dir + "/cache";
+    std::filesystem::create_directories(cache + "/tonspindel/1");
+    write_file_bytes(cache + "/tonspindel/1/003.tmp", {3});
+    {
+        const EnvironmentSetting xdg("XDG_CACHE_HOME", cache.c_str());
+        DirectoryHolder first(cache + "/tonspindel/1");
+        ASSERT_TRUE(first.holds());
+        const RunResult run = run_editor({"--scratch=auto"}, load_and_exit_polls());
+        EXPECT_EQ(run.exit_code, 0) << run.console;
+        EXPECT_EQ(mode_of(cache + "/tonspindel/2"), 0700u);
+        EXPECT_TRUE(file_exists(cache + "/tonspindel/1/003.tmp")) << "the held one is left alone";
+        EXPECT_FALSE(file_exists("sperre.tmp"));
+
+        // Its lock let go (a killed editor's too), the first is the one taken.
+        first.kill_it();
+        const RunResult again = run_editor({"--scratch=auto"}, load_and_exit_polls());
+        EXPECT_EQ(again.exit_code, 0) << again.console;
+        EXPECT_TRUE(std::filesystem::is_empty(cache + "/tonspindel/1"));
+    }
+    // Without XDG_CACHE_HOME, or with a relative one, the cache is in HOME.
+    for (const char* xdg_value : {static_cast<const char*>(nullptr), "relative/cache"}) {
+        const std::string home = dir + "/home";
+        const EnvironmentSetting xdg("XDG_CACHE_HOME", xdg_value);
+        const EnvironmentSetting home_setting("HOME", home.c_str());
+        const RunResult run = run_editor({"--scratch=auto"}, load_and_exit_polls());
+        EXPECT_EQ(run.exit_code, 0) << run.console;
+        EXPECT_EQ(mode_of(home + "/.cache/tonspindel/1"), 0700u);
+        EXPECT_FALSE(std::filesystem::exists("relative"));
+    }
+}
+
+TEST_F(StartupTest, AMissingFileNamedOnTheCommandLineIsSaidAndTheSelectorFollows) {
+    const std::string said = "\nFile nicht gefunden: nosuch.voc\nFile not found: nosuch.voc\n";
+    // The polls run out while the box waits for its button.
+    const RunResult waiting = run_editor({"nosuch.voc"}, script({start_dialog_polls(), idle_poll()}));
+    EXPECT_EQ(waiting.console, said);
+    EXPECT_EQ(pixel_at(205, 112), 3) << "no message box";
+    EXPECT_EQ(editor.plain_colours, 0) << "a name beginning with n is no colour switch";
+
+    const RunResult run = run_editor({"nosuch.voc"}, script({start_dialog_polls(), message_box_polls(),
+                                                             choose_first_file_polls(), idle_poll(), exit_polls()}));
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.polls_left, 0);
+    EXPECT_EQ(editor.file_name, "SOUND.VOC");
 }

@@ -2,7 +2,8 @@
 # The editor end to end in a real X server, driven like a person with
 # xdotool: the start dialog (English, 220), a voice file made by sox chosen
 # in the selector, Show Full, EXIT. It must end with 0 and leave no scratch
-# file. Without a display it must refuse with the VGA message and code 1.
+# file. Without a display it must refuse with the VGA message, an English
+# line that names the display, and code 1.
 # Arguments: the binary, the source directory.
 set -uo pipefail
 binary=$1
@@ -20,6 +21,16 @@ env -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$binary" </dev/null >/dev/
 code=$?
 if [[ $code -ne 1 ]] || ! grep -q "Für dieses Programm benötigen Sie eine VGA Karte !" stderr.txt; then
   echo "FAIL: without a display: code $code"; cat stderr.txt; status=1
+fi
+if ! grep -qx "No display: DISPLAY is not set." stderr.txt; then
+  echo "FAIL: without a display the English line does not say that none is set"; cat stderr.txt; status=1
+fi
+# A display that is named but not there is named in the English line.
+env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:4711 "$binary" </dev/null >/dev/null 2>stderr.txt
+code=$?
+if [[ $code -ne 1 ]] || ! grep -q "Für dieses Programm benötigen Sie eine VGA Karte !" stderr.txt ||
+   ! grep -qx "The display :4711 cannot be opened." stderr.txt; then
+  echo "FAIL: with a display that is not there: code $code"; cat stderr.txt; status=1
 fi
 
 sox -n -r 11025 -b 8 -e unsigned -c 1 -D SOUND.VOC synth 0.5 sine 440 || exit 1

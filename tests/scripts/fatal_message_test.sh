@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A fatal message reaches a user without a terminal: with no sound device at
-# the chosen address the editor shows the message in its window too, and a
+# the chosen address the editor shows the message in its window too, in the
+# language chosen in the start dialog (the console line stays German), and a
 # key (or a click) there ends it with code 2. Arguments: the binary, the
 # source directory.
 set -uo pipefail
@@ -16,8 +17,9 @@ cd "$work" || exit 1
 cat > run.sh <<'INNER'
 how=$2
 source "$3"
+language=$4
 start_editor "$1"
-click 360 290   # English
+[[ $language == english ]] && click 360 290
 click 280 360   # 230: no such device here
 message="Sound Blaster nicht vorhanden oder I/O Adresse falsch !"
 wait_until grep -q "$message" stderr.txt || { cat stderr.txt; fail "no console message"; }
@@ -29,6 +31,9 @@ wait_until_shown 2
 # by itself.
 sleep 1
 editor_running || fail "ended without waiting for the user"
+# The message's first line, as the window shows it.
+import -silent -window "$window" -crop "$((640 * scale))x$((16 * scale))+0+$((224 * scale))" \
+  -depth 8 gray:"../line_$language.gray" 2>/dev/null || fail "no screenshot"
 if [[ $how == key ]]; then
   xdotool windowfocus --sync "$window" 2>/dev/null
   xdotool key --clearmodifiers Return
@@ -42,9 +47,21 @@ code=$?
 INNER
 
 status=0
+mkdir runs
+cd runs || exit 1
+cp ../run.sh .
 for how in key click; do
-  if ! in_x_server bash run.sh "$binary" "$how" "$lib"; then
-    echo "FAIL: closing the fatal message with a $how"; status=1
+  for language in english german; do
+    if ! in_x_server bash run.sh "$binary" "$how" "$lib" "$language"; then
+      echo "FAIL: closing the fatal message in $language with a $how"; status=1
+    fi
+  done
+  if [[ ! -s ../line_english.gray ]] || cmp -s ../line_english.gray ../line_german.gray; then
+    echo "FAIL: the window shows the same message whichever language was chosen"; status=1
   fi
+  if [[ $(tr -d '\000' <../line_german.gray | wc -c) -eq 0 ]]; then
+    echo "FAIL: no message line in the window"; status=1
+  fi
+  rm -f ../line_*.gray
 done
 exit $status

@@ -60,8 +60,9 @@ check_launch() {
   [[ $(cat "$fake/started_in") == "$fake" ]] || fail "the entry started the editor in $(cat "$fake/started_in"), not in the home directory"
   [[ $(cat "$fake/arguments") == "$2" ]] || fail "the entry passed [$(cat "$fake/arguments")] for %f = $1"
 }
-check_launch "'/media/stick/my sounds/take 1.voc'" "1:/media/stick/my sounds/take 1.voc"
-check_launch "" "0:"
+# Each editor started from the desktop works in a directory of its own.
+check_launch "'/media/stick/my sounds/take 1.voc'" "2:--scratch=auto /media/stick/my sounds/take 1.voc"
+check_launch "" "1:--scratch=auto"
 rm -rf "$fake"
 
 metainfo="$prefix/share/metainfo/org.tonspindel.Tonspindel.metainfo.xml"

@@ -252,6 +252,29 @@ TEST_F(SavingTest, SaveBufferWritesPuffFileNamedAfterTheBuffer) {
     EXPECT_EQ(read, samples);
 }
 
+TEST_F(SavingTest, SaveBufferWritesBesideTheLoadedFileNotAmongTheScratchFiles) {
+    std::filesystem::create_directory("sounds");
+    write_file_bytes("sounds/take.voc", {1});
+    make_work_area(ramp(10), 166);
+    make_buffer(4, ramp(30));
+    editor.save_buffer = 4;
+    editor.file_path = dir + "/sounds/take.voc";
+    const FileIdentity loaded = file_identity(dir + "/sounds");
+    editor.loaded_directory_device = loaded.device;
+    editor.loaded_directory_inode = loaded.inode;
+    save_buffer_file();
+    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(read_file_bytes("sounds/PUFF_004.VOC"), expected_voice_file(standard_header_bytes(), 166, ramp(30)));
+    EXPECT_FALSE(file_exists("PUFF_004.VOC"));
+
+    // As File Save, it refuses a directory that has taken the loaded one's name.
+    std::filesystem::rename("sounds", "moved");
+    std::filesystem::create_directory("sounds");
+    save_buffer_file();
+    EXPECT_EQ(editor.message_code, message_save_failed);
+    EXPECT_TRUE(std::filesystem::is_empty("sounds"));
+}
+
 TEST_F(SavingTest, SaveBufferNames) {
     EXPECT_EQ(buffer_save_name(1), "PUFF_001.VOC");
     EXPECT_EQ(buffer_save_name(42), "PUFF_042.VOC");

@@ -77,6 +77,8 @@ RunResult run_editor(const std::vector<std::string>& arguments, const std::vecto
     // A terminal would make the key wait after a fatal message block.
     if (std::freopen("/dev/null", "r", stdin) == nullptr) ADD_FAILURE() << "stdin";
     clear_quit_request();
+    // Each run begins as a new process would, an EXIT of the run before forgotten.
+    loop_state = LoopState{};
     use_scripted_pointer(polls);
     ::testing::internal::CaptureStderr();
     try {

@@ -6,12 +6,12 @@
 
 #include "sound/scratch_store.h"
 
-DirectoryHolder::DirectoryHolder() {
+DirectoryHolder::DirectoryHolder(const std::string& directory) {
     int ready[2] = {-1, -1};
     if (pipe(ready) != 0) return;
     holder = fork();
     if (holder == 0) {
-        const char taken = take_scratch_directory() == ScratchDirectory::ready ? 'y' : 'n';
+        const char taken = take_scratch_directory(directory) == ScratchDirectory::ready ? 'y' : 'n';
         if (write(ready[1], &taken, 1) != 1) _exit(1);
         for (;;) pause();
     }

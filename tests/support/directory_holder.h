@@ -1,12 +1,14 @@
 #pragma once
-// Another editor in the current directory: a process of its own that takes
+// Another editor in a directory (the current one unless named): a process of its own that takes
 // the scratch directory, as start-up does, and holds it until it is killed.
 
+#include <string>
 #include <sys/types.h>
 
 class DirectoryHolder {
 public:
-    DirectoryHolder();  // returns once the other process holds the directory
+    // Returns once the other process holds the directory.
+    explicit DirectoryHolder(const std::string& directory = ".");
     ~DirectoryHolder();
     DirectoryHolder(const DirectoryHolder&) = delete;
     DirectoryHolder& operator=(const DirectoryHolder&) = delete;

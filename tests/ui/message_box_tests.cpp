@@ -97,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{9, 0, "File nicht lesbar !", 244},
                       MessageCase{10, 1, "Cannot read the work files !", 208},
                       MessageCase{10, 0, "Arbeitsdateien unlesbar !", 220},
+                      MessageCase{12, 1, "No capture device found !", 220},
+                      MessageCase{12, 0, "Kein Aufnahmegerät da !", 228},
+                      MessageCase{13, 1, "File not found !", 256},
+                      MessageCase{13, 0, "File nicht gefunden !", 236},
                       MessageCase{0, 1, "", 0}, MessageCase{99, 0, "", 0}, MessageCase{100, 1, "", 0}));
 
 TEST_F(MessageBoxTest, RestoresTheScreenUnderItAndClearsTheCode) {

@@ -222,7 +222,7 @@ TEST_F(RecordingTest, NothingRecordedLeavesTheBufferAsItWas) {
         EXPECT_EQ(buffer_samples(3), (Bytes{1, 2, 3}));
         // A directory in the way is not the editor's to remove.
         EXPECT_EQ(file_exists(recording_file), c.file_blocked);
-        EXPECT_EQ(editor.message_code, c.file_blocked ? message_work_files : 0);
+        EXPECT_EQ(editor.message_code, c.file_blocked ? message_work_files : message_no_capture_device);
         EXPECT_EQ(editor.recording_active, 0);
     }
 }

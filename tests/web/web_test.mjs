@@ -563,7 +563,7 @@ async function main() {
         const cardEnd = await waitFor("the page's word on the end", () => endShown(page));
         check("an address that does not answer ends with 2, and the page says so in English",
               cardEnd.code === 2 && cardEnd.text === "The editor has ended with exit code 2." &&
-                  cardEnd.message === "No Sound Blaster there, or the I/O address is wrong!" &&
+                  cardEnd.message === "No Sound Blaster, or the I/O address is wrong !" &&
                   cardEnd.button === "Start again" && cardEnd.cursor !== "none",
               JSON.stringify(cardEnd));
 
