@@ -1,5 +1,5 @@
 #pragma once
-// The codes editor.message_code takes: message boxes 1 to 10, progress texts
+// The codes editor.message_code takes: message boxes 1 to 11, progress texts
 // 100 to 122. Their texts are kept where the boxes are drawn.
 
 #include <cstdint>
@@ -21,6 +21,9 @@ enum MessageCode : uint8_t {
     message_unreadable = 9,
     // A scratch file could not be read; nothing was changed.
     message_work_files_unreadable = 10,
+    // The chosen file is sound of a kind the editor knows but cannot be
+    // decoded (cut short in its header, damaged); nothing was loaded.
+    message_undecodable = 11,
 
     progress_read_in = 100,
     progress_paste = 101,

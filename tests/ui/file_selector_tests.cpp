@@ -230,7 +230,7 @@ TEST_F(FileSelectorTest, OffersTheFilesOfTheLoadFormat) {
     };
     make_files(home, {"a.voc", "B.VOC", "c.Voc", ".hidden.voc", "d.wav", "voc", "e.sam", "F.SAM", "g.voc.txt"});
     fs::create_directory(home + "/dir.voc");
-    for (const Case& c : {Case{0, {"B.VOC", "a.voc", "c.Voc"}}, Case{1, {"F.SAM", "e.sam"}}}) {
+    for (const Case& c : {Case{0, {"B.VOC", "a.voc", "c.Voc", "d.wav"}}, Case{1, {"F.SAM", "e.sam"}}}) {
         for (std::size_t row = 1; row <= c.offered.size() + 1; ++row) {
             SCOPED_TRACE("format " + std::to_string(c.load_format) + " row " + std::to_string(row));
             editor.load_format = c.load_format;

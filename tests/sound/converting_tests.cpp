@@ -1,0 +1,153 @@
+#include "sound/converting.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/editor_state.h"
+#include "platform/disk.h"
+#include "sound/loading.h"
+#include "sound/scratch_store.h"
+#include "sound/voice_format.h"
+#include "support/scratch_dir.h"
+#include "support/voice_blocks.h"
+#include "support/work_area.h"
+
+namespace {
+
+class ConvertingTest : public ScratchDirTest {
+protected:
+    void SetUp() override {
+        ScratchDirTest::SetUp();
+        if (!have_program("sox") || !have_program("ffmpeg")) GTEST_SKIP() << "sox or ffmpeg is not installed";
+    }
+    bool load(const std::string& path) {
+        editor.file_path = path;
+        editor.file_name = path;
+        return run_loading_flow();
+    }
+};
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Two channels that differ, so that a mix of the wrong channel shows: a
+// rising tone left, noise and a low tone right.
+std::string sox_source(const std::string& path, int rate_hz, const std::string& format, int channels,
+                       double seconds) {
+    const std::string length = std::to_string(seconds);
+    return "sox -D -n -r " + std::to_string(rate_hz) + " " + format + " -c " + std::to_string(channels) + " " +
+           quoted(path) + " synth " + length + " sine 300-2500 pinknoise sine 200 sine 700 vol 0.7 2>/dev/null";
+}
+
+// The file as ffmpeg decodes it, in 32-bit float: sox reads that, whatever
+// the container, and counts its frames.
+bool decode_with_ffmpeg(const std::string& path, const std::string& wav) {
+    return run_command("ffmpeg -nostdin -loglevel error -y -i " + quoted(path) + " -c:a pcm_f32le " + wav) == 0;
+}
+
+long frames_of(const std::string& wav) {
+    const std::string count = "frames.txt";
+    if (run_command("soxi -s " + wav + " > " + count) != 0) return -1;
+    const std::vector<uint8_t> text = read_file_bytes(count);
+    return std::stol(std::string(text.begin(), text.end()));
+}
+
+// sox's own conversion of the same sound to 8-bit unsigned mono at the rate,
+// as raw bytes.
+std::vector<uint8_t> sox_conversion(const std::string& wav, int rate_hz) {
+    const std::string raw = "sox_reference.u8";
+    if (run_command("sox " + wav + " -t raw -r " + std::to_string(rate_hz) + " -b 8 -e unsigned -c 1 " + raw +
+                    " 2>/dev/null") != 0) {
+        return {};
+    }
+    return read_file_bytes(raw);
+}
+
+double correlation(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    double mean_a = 0;
+    double mean_b = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        mean_a += a[i];
+        mean_b += b[i];
+    }
+    mean_a /= static_cast<double>(n);
+    mean_b /= static_cast<double>(n);
+    double ab = 0;
+    double aa = 0;
+    double bb = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        ab += (a[i] - mean_a) * (b[i] - mean_b);
+        aa += (a[i] - mean_a) * (a[i] - mean_a);
+        bb += (b[i] - mean_b) * (b[i] - mean_b);
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+struct Source {
+    const char* name;
+    std::string command;  // makes the file
+    int rate_hz;
+};
+
+// Each container once, with a rate, a sample format and a channel count of
+// its own; and the voice file kinds that are converted.
+std::vector<Source> sources() {
+    const auto from_wav = [](const std::string& path, const std::string& encode) {
+        return "ffmpeg -nostdin -loglevel error -y -i source.wav " + encode + " " + quoted(path);
+    };
+    return {
+        {"take.wav", sox_source("take.wav", 44100, "-b 16 -e signed", 2, 1.5), 44100},
+        {"take.WAVE", sox_source("take.wav", 8000, "-b 8 -e unsigned", 1, 1.5) + " && mv take.wav take.WAVE", 8000},
+        {"take.aiff", sox_source("take.aiff", 22050, "-b 24 -e signed", 2, 1.0), 22050},
+        {"take.aif", sox_source("take.aif", 32000, "-b 16 -e signed", 1, 1.0), 32000},
+        {"take.aifc", sox_source("take.aifc", 48000, "-e floating-point -b 32", 2, 1.0), 48000},
+        {"take.flac", sox_source("take.flac", 96000 / 2, "-b 24", 3, 1.0), 48000},
+        {"take.ogg", sox_source("source.wav", 44100, "-b 16", 2, 1.0) + " && " + from_wav("take.ogg", "-c:a libvorbis"), 44100},
+        {"take.oga", sox_source("source.wav", 16000, "-b 16", 1, 1.0) + " && " + from_wav("take.oga", "-c:a libvorbis -f ogg"), 16000},
+        {"take.opus", sox_source("source.wav", 48000, "-b 16", 2, 1.0) + " && " + from_wav("take.opus", "-c:a libopus"), 48000},
+        {"take.MP3", sox_source("source.wav", 44100, "-b 16", 2, 1.0) + " && " + from_wav("take.MP3", "-c:a libmp3lame -f mp3"), 44100},
+        {"type1_16k.voc", sox_source("type1_16k.voc", 16000, "-b 8 -e unsigned", 1, 1.0), 16000},
+        {"stereo_8_1.voc", sox_source("stereo_8_1.voc", 22050, "-b 8 -e unsigned", 2, 1.0), 22050},
+        {"ffmpeg_9.voc", sox_source("source.wav", 44100, "-b 16", 2, 1.0) + " && " + from_wav("ffmpeg_9.voc", "-f voc"), 44100},
+    };
+}
+
+}  // namespace
+
+TEST_F(ConvertingTest, EveryKindLoadsAtTheReadoutsRateCloseToSoxsConversion) {
+    for (const int32_t readout_rate : {0, 22200}) {
+        for (const Source& source : sources()) {
+            SCOPED_TRACE(std::string(source.name) + " at readout " + std::to_string(readout_rate));
+            ASSERT_EQ(run_command(source.command), 0);
+            editor.sample_rate = readout_rate;
+            editor.file_time_constant_rate_hz = 0;
+            const uint8_t time_constant = time_constant_from_rate(readout_rate == 0 ? 11000 : readout_rate);
+            const int32_t true_rate = true_rate_from_time_constant(time_constant);
+            // A voice file of plain 8-bit mono blocks is loaded as it is.
+            const bool plain = std::string(source.name) == "type1_16k.voc";
+            ASSERT_TRUE(load(source.name)) << int{editor.message_code};
+            EXPECT_EQ(editor.message_code, 0);
+            const std::vector<uint8_t> first = work_area_samples();
+            if (plain) {
+                EXPECT_EQ(editor.sample_rate, rate_from_time_constant(time_constant_from_rate(16000)));
+                continue;
+            }
+            EXPECT_EQ(read_file_bytes("daten.tmp")[work_area_time_constant_offset], time_constant);
+            EXPECT_EQ(current_time_constant(), time_constant);
+            EXPECT_EQ(editor.sample_rate, readout_rate == 0 ? 11000 : readout_rate);
+            ASSERT_TRUE(decode_with_ffmpeg(source.name, "decoded.wav"));
+            const double frames = static_cast<double>(frames_of("decoded.wav"));
+            EXPECT_NEAR(static_cast<double>(first.size()), frames * true_rate / source.rate_hz, 1.0);
+            const std::vector<uint8_t> reference = sox_conversion("decoded.wav", true_rate);
+            ASSERT_FALSE(reference.empty());
+            EXPECT_GT(correlation(first, reference), 0.99);
+
+            ASSERT_TRUE(load(source.name));
+            EXPECT_EQ(work_area_samples(), first) << "the same file gives the same bytes";
+        }
+    }
+}
