@@ -117,7 +117,8 @@ Conversion convert_frames(FrameSource& source, double in_rate, double out_rate, 
 // the source's is known (0: it is not).
 bool room_for_conversion(uint64_t in_frames, double in_rate, double out_rate) {
     if (in_frames == 0) return true;
-    const double converted = std::ceil(static_cast<double>(in_frames) * out_rate / in_rate);
+    // What the resampler gives, the ratio's length rounded, at most.
+    const double converted = std::ceil(static_cast<double>(in_frames) * out_rate / in_rate - 0.5);
     const uint64_t samples = converted > double{max_work_area_samples} ? uint64_t{max_work_area_samples} + 1
                                                                       : static_cast<uint64_t>(converted);
     return enough_free_space(voice_header_size + samples + work_area_overhead) && growth_allowed(samples);

@@ -57,7 +57,8 @@ bool run_voice_loading_flow(bool& decoded) {
     const int64_t length = file_length(editor.file_path);
     if (!measurable(length)) return false;
     const VoiceSurvey survey = survey_voice_file(editor.file_path, keep_window_answering);
-    if (survey.result == VoiceCheckResult::not_voice_file) {
+    // A file with the voice signature is read by the walk alone.
+    if (survey.result == VoiceCheckResult::not_voice_file && !survey.signature_seen) {
         decoded = converted(load_decoded_file(conversion_time_constant()));
         return decoded;
     }
@@ -71,6 +72,10 @@ bool run_voice_loading_flow(bool& decoded) {
     }
     if (survey.result == VoiceCheckResult::packed) {
         editor.message_code = message_packed_file;
+        return false;
+    }
+    if (survey.result == VoiceCheckResult::not_voice_file) {
+        editor.message_code = message_not_voice_file;
         return false;
     }
     if (!growth_allowed(survey.samples)) return false;

@@ -226,6 +226,7 @@ VoiceSurvey survey_voice_file(const std::string& path, WalkHook now_and_then) {
         // A file without a plain sound-data block (only the newer block types,
         // for instance) would give a work area without its block header and
         // without a rate: it is refused like a file of another kind.
+        survey.signature_seen = true;
         skip_voice_bytes(reader, voice_header_size - got);
         VoiceBlock block;
         VoiceFormatWalk walk;

@@ -115,6 +115,7 @@ float voice_sample_value(const uint8_t* sample, uint8_t sample_bytes);
 // takes from it.
 struct VoiceSurvey {
     VoiceCheckResult result = VoiceCheckResult::not_voice_file;
+    bool signature_seen = false;
     bool sound_block_seen = false;
     uint8_t time_constant = 0;  // of the first sound-data block
     uint64_t samples = 0;

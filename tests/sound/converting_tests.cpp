@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -148,6 +150,117 @@ TEST_F(ConvertingTest, EveryKindLoadsAtTheReadoutsRateCloseToSoxsConversion) {
 
             ASSERT_TRUE(load(source.name));
             EXPECT_EQ(work_area_samples(), first) << "the same file gives the same bytes";
+        }
+    }
+}
+
+TEST_F(ConvertingTest, CutShortOrDamagedFilesAreRefusedWithEveryFileUnchanged) {
+    make_work_area(ramp(777), 131);
+    const std::vector<uint8_t> work_area = read_file_bytes("daten.tmp");
+    const std::vector<uint8_t> header = read_file_bytes("kopf.tmp");
+    for (const Source& source : sources()) {
+        if (std::string(source.name) == "type1_16k.voc") continue;
+        ASSERT_EQ(run_command(source.command), 0);
+        const std::vector<uint8_t> whole = read_file_bytes(source.name);
+        const bool voice = std::string(source.name).ends_with(".voc");
+        // Cut inside the header (a voice file inside its first block's fields),
+        // and with its first bytes overwritten.
+        std::vector<uint8_t> cut(whole.begin(), whole.begin() + (voice ? 30 : 20));
+        std::vector<uint8_t> damaged = whole;
+        std::fill(damaged.begin(), damaged.begin() + 16, uint8_t{'x'});
+        for (const auto& [what, bytes] : {std::pair{"cut short", cut}, std::pair{"damaged", damaged}}) {
+            SCOPED_TRACE(std::string(source.name) + " " + what);
+            write_file_bytes(source.name, bytes);
+            editor.message_code = 0;
+            EXPECT_FALSE(load(source.name));
+            EXPECT_EQ(editor.message_code, voice ? message_not_voice_file : message_undecodable);
+            EXPECT_EQ(read_file_bytes(source.name), bytes);
+            EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
+            EXPECT_EQ(read_file_bytes("kopf.tmp"), header);
+            EXPECT_EQ(editor.sample_count, 777u);
+            EXPECT_EQ(editor.sample_rate, 8000);
+            EXPECT_FALSE(file_exists("netad.tmp"));
+            EXPECT_FALSE(file_exists("fpok.tmp"));
+        }
+    }
+}
+
+// A conversion longer than the largest work area is refused before anything
+// is written, and the free-space rule measures the converted length.
+TEST_F(ConvertingTest, TheConvertedLengthMeetsTheLimitAndTheFreeSpaceRule) {
+    // 2 s at 8000 Hz: 16000 frames give 22222 at 11111 Hz.
+    ASSERT_EQ(run_command(sox_source("short.wav", 8000, "-b 16", 1, 2)), 0);
+    make_work_area(ramp(777), 131);
+    editor.sample_rate = 11000;
+    const std::vector<uint8_t> work_area = read_file_bytes("daten.tmp");
+    set_free_disk_space_for_tests(static_cast<uint32_t>(26 + 22222 + 33));
+    editor.message_code = 0;
+    EXPECT_FALSE(load("short.wav"));
+    EXPECT_EQ(editor.message_code, message_disk_full);
+    set_free_disk_space_for_tests(static_cast<uint32_t>(26 + 22222 + 33 + 1));
+    EXPECT_TRUE(load("short.wav")) << "the file's own 32 KB are not what is measured";
+    set_free_disk_space_for_tests(std::nullopt);
+
+    // 1600 s at 8000 Hz give 17,777,600 samples at 11111 Hz, past the largest
+    // work area: refused before a byte is written.
+    ASSERT_EQ(run_command("sox -n -r 8000 -b 8 -c 1 long.wav synth 1600 sine 440"), 0);
+    make_work_area(ramp(777), 131);
+    editor.sample_rate = 11000;
+    editor.message_code = 0;
+    EXPECT_FALSE(load("long.wav"));
+    EXPECT_EQ(editor.message_code, message_too_long);
+    EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
+    EXPECT_FALSE(file_exists("netad.tmp"));
+}
+
+namespace {
+
+std::vector<float> read_floats(const std::string& path) {
+    const std::vector<uint8_t> bytes = read_file_bytes(path);
+    std::vector<float> values(bytes.size() / sizeof(float));
+    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(float));
+    return values;
+}
+
+// Signal over the difference from the ideal conversion, in dB, of 8-bit
+// unsigned samples read as -1 to 1.
+double snr_db(const std::vector<uint8_t>& samples, const std::vector<float>& ideal) {
+    const std::size_t n = std::min(samples.size(), ideal.size());
+    double signal = 0;
+    double noise = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double error = (samples[i] - 128.0) / 128.0 - ideal[i];
+        signal += double{ideal[i]} * ideal[i];
+        noise += error * error;
+    }
+    return 10 * std::log10(signal / noise);
+}
+
+}  // namespace
+
+// The conversion against sox's own of the same take to the same rate, both
+// measured against a float conversion of sox's best quality: within 0.5 dB
+// or better, from a WAV and a FLAC of it, at the rates nearest 11025 and
+// 22050 Hz. The figures are in the README.
+TEST_F(ConvertingTest, SignalToNoiseIsWithinHalfADecibelOfSoxs) {
+    ASSERT_EQ(run_command(sox_source("take.wav", 44100, "-b 16 -e signed", 2, 30)), 0);
+    ASSERT_EQ(run_command("sox take.wav take.flac"), 0);
+    for (const int32_t readout_rate : {10900, 22200}) {
+        const int32_t true_rate = true_rate_from_time_constant(time_constant_from_rate(readout_rate));
+        ASSERT_EQ(run_command("sox take.wav -t raw -e floating-point -b 32 -c 1 ideal.f32 rate -v -b 95 " +
+                              std::to_string(true_rate)),
+                  0);
+        const std::vector<float> ideal = read_floats("ideal.f32");
+        for (const std::string source : {"take.wav", "take.flac"}) {
+            editor.sample_rate = readout_rate;
+            ASSERT_TRUE(load(source));
+            const double ours = snr_db(work_area_samples(), ideal);
+            ASSERT_EQ(run_command("sox " + source + " -t raw -r " + std::to_string(true_rate) +
+                                  " -b 8 -e unsigned -c 1 sox.u8 2>/dev/null"),
+                      0);
+            const double sox = snr_db(read_file_bytes("sox.u8"), ideal);
+            std::printf("%s to %d Hz: %.2f dB, sox %.2f dB\n", source.c_str(), true_rate, ours, sox);
+            EXPECT_GT(ours, sox - 0.5) << source << " at " << true_rate << " Hz";
         }
     }
 }
