@@ -328,6 +328,8 @@ std::string decoded_save_path(const std::string& loaded_path, uint8_t save_forma
     const std::string stem = loaded_path.substr(0, loaded_path.size() - name.size() + std::min(dot, name.size()));
     const std::string ending = save_format == 1 ? ".SAM" : ".VOC";
     const int directory = open_directory(directory_part(loaded_path));
+    // Without its directory the save fails anyway, at the first name.
+    if (directory < 0) return stem + ending;
     std::string path;
     for (int number = 1;; ++number) {
         path = stem + (number == 1 ? "" : "-" + std::to_string(number)) + ending;

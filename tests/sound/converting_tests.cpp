@@ -12,10 +12,12 @@
 #include "core/editor_state.h"
 #include "platform/disk.h"
 #include "sound/loading.h"
+#include "sound/saving.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
 #include "support/scratch_dir.h"
 #include "support/voice_blocks.h"
+#include "support/voice_peers.h"
 #include "support/work_area.h"
 
 namespace {
@@ -211,6 +213,54 @@ TEST_F(ConvertingTest, TheConvertedLengthMeetsTheLimitAndTheFreeSpaceRule) {
     EXPECT_EQ(editor.message_code, message_too_long);
     EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
     EXPECT_FALSE(file_exists("netad.tmp"));
+}
+
+// File Save after a decoded load never writes over the source, nor over a
+// file this run did not load or save: NAME.VOC, else NAME-2.VOC, ...
+TEST_F(ConvertingTest, FileSaveWritesAVoiceFileBesideTheDecodedSource) {
+    ASSERT_EQ(run_command(sox_source("take.wav", 44100, "-b 16", 2, 0.5)), 0);
+    const std::vector<uint8_t> source = read_file_bytes("take.wav");
+    const std::vector<uint8_t> stranger{'k', 'e', 'e', 'p'};
+    const struct {
+        const char* what;
+        std::vector<std::string> present;  // made before the load, not this run's
+        std::string saved;
+    } cases[] = {
+        {"the name is free", {}, "take.VOC"},
+        {"a stranger's file has the name", {"take.VOC"}, "take-2.VOC"},
+        {"and the next", {"take.VOC", "take-2.VOC"}, "take-3.VOC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"take.VOC", "take-2.VOC", "take-3.VOC"}) std::filesystem::remove(name);
+        for (const std::string& name : c.present) write_file_bytes(name, stranger);
+        editor.paths_of_this_run.clear();
+        editor.sample_rate = 0;
+        editor.save_format = 0;
+        ASSERT_TRUE(load("take.wav"));
+        const std::vector<uint8_t> samples = work_area_samples();
+        for (int save = 0; save < 2; ++save) {
+            editor.message_code = 0;
+            save_work_area_file();
+            EXPECT_EQ(editor.message_code, 0);
+        }
+        EXPECT_EQ(read_file_bytes("take.wav"), source);
+        for (const std::string& name : c.present) EXPECT_EQ(read_file_bytes(name), stranger) << name;
+        std::vector<uint8_t> written;
+        ASSERT_TRUE(sox_read_samples(c.saved, written)) << "a second save goes to the same file";
+        EXPECT_EQ(written, samples);
+    }
+
+    // A file this run loaded may be written over by the save of a decoded one.
+    write_file_bytes("take.VOC", voice_file({sound_block(166, ramp(100))}));
+    std::filesystem::remove("take-2.VOC");
+    ASSERT_TRUE(load("take.VOC"));
+    ASSERT_TRUE(load("take.wav"));
+    save_work_area_file();
+    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_FALSE(file_exists("take-2.VOC"));
+    EXPECT_EQ(read_file_bytes("take.VOC").size(), voice_file_size(editor.sample_count));
+    EXPECT_EQ(decoded_save_path("/x/a.b/take", 1), "/x/a.b/take.SAM") << "a name without an ending";
 }
 
 namespace {

@@ -241,6 +241,19 @@ TEST_F(FileSelectorTest, OffersTheFilesOfTheLoadFormat) {
     }
 }
 
+TEST_F(FileSelectorTest, OffersEverySoundThatConvertsSortedWithTheVoiceFiles) {
+    make_files(home, {"m.MP3", "b.wav", "c.WAVE", "k.aif", "j.AIFF", "i.aifc", "h.Flac", "g.ogg", "f.oga",
+                      "e.opus", "a.voc", "l.VOC", "n.mp4", "o.wav.txt", "p.sam", "wav"});
+    const std::vector<std::string> offered = {"a.voc", "b.wav", "c.WAVE", "e.opus", "f.oga", "g.ogg", "h.Flac",
+                                              "i.aifc", "j.AIFF", "k.aif", "l.VOC", "m.MP3"};
+    editor.load_format = 0;
+    for (std::size_t row = 1; row <= offered.size() + 1; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        ASSERT_EQ(run(script({file_row(static_cast<int>(row)), load})), 1);
+        EXPECT_EQ(editor.file_name, offered[row <= offered.size() ? row - 1 : 0]);
+    }
+}
+
 TEST_F(FileSelectorTest, HiddenDirectoriesAreNotListed) {
     make_files(home + "/.cache", {"hidden.voc"});
     make_files(home + "/visible", {"v.voc"});
