@@ -15,6 +15,7 @@
 #include "sound/saving.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
+#include "support/disk_faults.h"
 #include "support/scratch_dir.h"
 #include "support/voice_blocks.h"
 #include "support/voice_peers.h"
@@ -184,6 +185,39 @@ TEST_F(ConvertingTest, CutShortOrDamagedFilesAreRefusedWithEveryFileUnchanged) {
             EXPECT_FALSE(file_exists("netad.tmp"));
             EXPECT_FALSE(file_exists("fpok.tmp"));
         }
+    }
+}
+
+// A read error midway in a converted voice file, and a write error in the
+// new work area, leave everything as it was with their messages.
+TEST_F(ConvertingTest, AFaultMidwayLeavesEveryFileAsItWas) {
+    write_file_bytes("newer.voc", voice_file({extended_sound_block(22050, 16, 2, ramp(40000))}));
+    make_work_area(ramp(777), 131);
+    const std::vector<uint8_t> work_area = read_file_bytes("daten.tmp");
+    const std::vector<uint8_t> header = read_file_bytes("kopf.tmp");
+    const struct {
+        const char* what;
+        DiskFault fault;
+        uint8_t message;
+    } cases[] = {
+        {"a read error in the file", {"newer.voc", 30000, DiskFaultKind::read_error}, message_unreadable},
+        {"the file ends early", {"newer.voc", 30000, DiskFaultKind::early_end}, message_unreadable},
+        {"a write error in the new work area", {"netad.tmp", 3000, DiskFaultKind::write_error}, message_disk_full},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor.message_code = 0;
+        {
+            const DiskFaults faults({c.fault});
+            EXPECT_FALSE(load("newer.voc"));
+            EXPECT_GT(faults.hits(), 0);
+        }
+        EXPECT_EQ(editor.message_code, c.message);
+        EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
+        EXPECT_EQ(read_file_bytes("kopf.tmp"), header);
+        EXPECT_EQ(editor.sample_count, 777u);
+        EXPECT_FALSE(file_exists("netad.tmp"));
+        EXPECT_FALSE(file_exists("fpok.tmp"));
     }
 }
 
