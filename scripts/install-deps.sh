@@ -3,8 +3,8 @@
 # and that this machine lacks. Uses sudo when not run as root.
 set -euo pipefail
 
-build_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux)
-test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev sox ffmpeg xvfb xauth xdotool
+build_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev zlib1g-dev libsndfile1-dev libsoxr-dev console-setup-linux)
+test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev sox libsox-fmt-mp3 ffmpeg xvfb xauth xdotool
                espeak-ng libpython3.11-testsuite desktop-file-utils appstream clang libclang-rt-14-dev imagemagick)
 # The browser build (web.sh) and its tests in headless Chromium.
 web_packages=(emscripten chromium)

@@ -14,6 +14,8 @@ endif()
 foreach(desktop_only window pointer audio_device audio_worker clock framebuffer_png edition end_report)
   list(REMOVE_ITEM program_sources ${CMAKE_SOURCE_DIR}/src/platform/${desktop_only}.cpp)
 endforeach()
+# No decoder or resampler either: a stand-in refuses other kinds of sound.
+list(REMOVE_ITEM program_sources ${CMAKE_SOURCE_DIR}/src/sound/converting.cpp)
 
 add_executable(tonspindel ${program_sources} ${TONSPINDEL_FONT_TABLE})
 set_target_properties(tonspindel PROPERTIES SUFFIX ".js")

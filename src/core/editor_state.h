@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/message_codes.h"
 
@@ -80,6 +81,12 @@ struct EditorState {
     // taken its name since.
     uint64_t loaded_directory_device = 0;
     uint64_t loaded_directory_inode = 0;
+    // The loaded file was decoded from another kind of sound: File Save
+    // writes a voice file beside it, never over it.
+    bool loaded_file_decoded = false;
+    // The paths this run loaded or saved, as they were given: a decoded
+    // file's save may write over one of these, never over another file.
+    std::vector<std::string> paths_of_this_run;
     std::string part_caption;
     std::string mark1_text;
     std::string mark2_text;

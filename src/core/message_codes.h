@@ -21,6 +21,9 @@ enum MessageCode : uint8_t {
     message_unreadable = 9,
     // A scratch file could not be read; nothing was changed.
     message_work_files_unreadable = 10,
+    // The chosen file is sound of a kind the editor knows but cannot be
+    // decoded (cut short in its header, damaged); nothing was loaded.
+    message_undecodable = 11,
     // Record Voice found no capture device to record from.
     message_no_capture_device = 12,
     // The file named on the command line does not exist.

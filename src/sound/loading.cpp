@@ -9,6 +9,7 @@
 #include "platform/disk.h"
 #include "platform/heap.h"
 #include "platform/pointer.h"
+#include "sound/converting.h"
 #include "sound/sam_format.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
@@ -40,22 +41,42 @@ bool run_sam_loading_flow() {
     return load_sam_file(static_cast<uint64_t>(length));
 }
 
-bool run_voice_loading_flow() {
+// A conversion goes to the rate the readout shows, as a ".sam" file loads.
+uint8_t conversion_time_constant() {
+    return editor.sample_rate == 0 ? time_constant_from_rate(sam_default_rate_hz) : current_time_constant();
+}
+
+bool converted(bool loaded) {
+    if (loaded && editor.sample_rate == 0) editor.sample_rate = sam_default_rate_hz;
+    return loaded;
+}
+
+// Sound of another kind, or in the newer blocks, goes through a conversion,
+// whose free-space rule measures the converted length, not the file's.
+bool run_voice_loading_flow(bool& decoded) {
     const int64_t length = file_length(editor.file_path);
-    if (!measurable(length) || !room_to_load(length)) return false;
+    if (!measurable(length)) return false;
     const VoiceSurvey survey = survey_voice_file(editor.file_path, keep_window_answering);
-    switch (survey.result) {
-    case VoiceCheckResult::unreadable:
+    // A file with the voice signature is read by the walk alone.
+    if (survey.result == VoiceCheckResult::not_voice_file && !survey.signature_seen) {
+        decoded = converted(load_decoded_file(conversion_time_constant()));
+        return decoded;
+    }
+    if (survey.result == VoiceCheckResult::converted) {
+        return converted(load_converted_voice_file(survey, conversion_time_constant()));
+    }
+    if (!room_to_load(length)) return false;
+    if (survey.result == VoiceCheckResult::unreadable) {
         editor.message_code = message_unreadable;
         return false;
-    case VoiceCheckResult::not_voice_file:
-        editor.message_code = message_not_voice_file;
-        return false;
-    case VoiceCheckResult::packed:
+    }
+    if (survey.result == VoiceCheckResult::packed) {
         editor.message_code = message_packed_file;
         return false;
-    case VoiceCheckResult::ok:
-        break;
+    }
+    if (survey.result == VoiceCheckResult::not_voice_file) {
+        editor.message_code = message_not_voice_file;
+        return false;
     }
     if (!growth_allowed(survey.samples)) return false;
     return load_voice_file(survey);
@@ -63,7 +84,9 @@ bool run_voice_loading_flow() {
 
 // File Save writes only into the directory the loaded file was in, never
 // into another one that takes that directory's name later.
-void remember_loaded_directory() {
+void remember_loaded_file(bool decoded) {
+    editor.loaded_file_decoded = decoded;
+    editor.paths_of_this_run.push_back(editor.file_path);
     const std::string directory = std::filesystem::path(editor.file_path).parent_path().string();
     const FileIdentity identity = file_identity(directory.empty() ? "." : directory);
     editor.loaded_directory_device = identity.device;
@@ -77,8 +100,9 @@ bool run_loading_flow() {
     // answering meanwhile. The flow shows it itself: File Load, a file named
     // on the command line and a dropped file all run it.
     begin_progress(progress_loading);
-    const bool loaded = editor.load_format == 1 ? run_sam_loading_flow() : run_voice_loading_flow();
-    if (loaded) remember_loaded_directory();
+    bool decoded = false;
+    const bool loaded = editor.load_format == 1 ? run_sam_loading_flow() : run_voice_loading_flow(decoded);
+    if (loaded) remember_loaded_file(decoded);
     end_progress();
     return loaded;
 }

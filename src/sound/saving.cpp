@@ -1,5 +1,6 @@
 #include "sound/saving.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -227,7 +228,11 @@ void save_to(const std::string& path, const FileIdentity& directory, uint64_t si
         begin_progress(progress);
         const bool saved = replace_file(target, size, write);
         end_progress();
-        if (!saved) save_failed();
+        if (saved) {
+            editor.paths_of_this_run.push_back(path);
+        } else {
+            save_failed();
+        }
     }
     close_directory(target.handle);
 }
@@ -317,6 +322,26 @@ std::string save_target_path(const std::string& loaded_path, uint8_t save_format
     return loaded_path;
 }
 
+std::string decoded_save_path(const std::string& loaded_path, uint8_t save_format) {
+    const std::string name = name_part(loaded_path);
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = loaded_path.substr(0, loaded_path.size() - name.size() + std::min(dot, name.size()));
+    const std::string ending = save_format == 1 ? ".SAM" : ".VOC";
+    const int directory = open_directory(directory_part(loaded_path));
+    // Without its directory the save fails anyway, at the first name.
+    if (directory < 0) return stem + ending;
+    std::string path;
+    for (int number = 1;; ++number) {
+        path = stem + (number == 1 ? "" : "-" + std::to_string(number)) + ending;
+        if (path == loaded_path) continue;
+        if (name_facts_at(directory, name_part(path)).kind == NameKind::missing) break;
+        const std::vector<std::string>& ours = editor.paths_of_this_run;
+        if (std::find(ours.begin(), ours.end(), path) != ours.end()) break;
+    }
+    close_directory(directory);
+    return path;
+}
+
 std::string buffer_save_name(int number) {
     std::array<char, 24> name{};
     std::snprintf(name.data(), name.size(), "PUFF_%03d.VOC", number);
@@ -352,7 +377,9 @@ void save_work_area_file() {
     const uint64_t samples = editor.sample_count;
     const uint64_t size = as_sam ? samples : voice_file_size(samples);
     const FileIdentity loaded{editor.loaded_directory_device, editor.loaded_directory_inode};
-    save_to(save_target_path(editor.file_path, editor.save_format), loaded, size, progress_save_file,
+    const std::string target = editor.loaded_file_decoded ? decoded_save_path(editor.file_path, editor.save_format)
+                                                          : save_target_path(editor.file_path, editor.save_format);
+    save_to(target, loaded, size, progress_save_file,
             as_sam ? FileWriter(write_work_area_sam) : FileWriter(write_work_area_voice));
 }
 

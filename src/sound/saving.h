@@ -49,6 +49,12 @@ void recover_interrupted_save();
 // ending (in any case) becomes ".voc"; with format 1 a ".voc" ending becomes
 // ".sam", a ".sam" ending stays and any other path gets ".sam" appended.
 std::string save_target_path(const std::string& loaded_path, uint8_t save_format);
+// The path File Save writes after loading a file decoded from another kind
+// of sound, never the source: NAME.VOC (NAME.SAM with format 1) beside it, or
+// where that name is taken by a file this run neither loaded nor saved (see
+// editor.paths_of_this_run), the first of NAME-2.VOC, NAME-3.VOC, ... that
+// is free or this run's.
+std::string decoded_save_path(const std::string& loaded_path, uint8_t save_format);
 // "PUFF_%03d.VOC".
 std::string buffer_save_name(int number);
 // Temporary name number 0 to 99 in this (resolved) directory.

@@ -11,7 +11,7 @@ namespace {
 
 constexpr char signature[] = "Creative Voice File";
 constexpr std::size_t signature_size = sizeof signature - 1;
-constexpr uint8_t highest_block_type = 7;
+constexpr uint8_t highest_block_type = 9;
 
 uint64_t position_of(const VoiceReader& reader) { return reader.buffer_start + reader.at; }
 
@@ -92,6 +92,26 @@ bool read_voice_block(VoiceReader& reader, VoiceBlock& block) {
         if (!read_number(reader, 1, value)) return false;
         block.time_constant = static_cast<uint8_t>(value);
         break;
+    case voice_extended_block:
+        fixed_size = 4;
+        if (!read_number(reader, 2, value)) return false;
+        block.extended_time_constant = static_cast<uint16_t>(value);
+        if (!read_number(reader, 1, value)) return false;
+        block.pack = static_cast<uint8_t>(value);
+        if (!read_number(reader, 1, value)) return false;
+        block.channels = static_cast<uint8_t>(value + 1);
+        break;
+    case voice_newer_sound_block:
+        fixed_size = 12;
+        if (!read_number(reader, 4, block.rate_hz)) return false;
+        if (!read_number(reader, 1, value)) return false;
+        block.bits = static_cast<uint8_t>(value);
+        if (!read_number(reader, 1, value)) return false;
+        block.channels = static_cast<uint8_t>(value);
+        if (!read_number(reader, 2, value)) return false;
+        block.codec = static_cast<uint16_t>(value);
+        if (!read_number(reader, 4, value)) return false;  // reserved
+        break;
     case 4:
     case 6:
         // marker number or repeat count: read past, not used
@@ -144,6 +164,50 @@ void copy_voice_bytes(VoiceReader& reader, std::FILE* target, uint64_t count) {
 
 bool body_is_sound(const VoiceBlock& block) { return block.type != voice_text_block; }
 
+bool body_format(VoiceFormatWalk& walk, const VoiceBlock& block, VoiceSampleFormat& format, bool& packed) {
+    switch (block.type) {
+    case voice_extended_block: {
+        // Its time constant counts the samples of all channels together.
+        const int64_t divisor = int64_t{block.channels} * (65536 - int64_t{block.extended_time_constant});
+        walk.extended = {static_cast<int32_t>(256000000 / divisor), block.channels, 1};
+        walk.extended_pending = true;
+        packed = packed || block.pack != 0;
+        return false;
+    }
+    case voice_sound_data_block:
+        walk.current = walk.extended_pending ? walk.extended
+                                             : VoiceSampleFormat{true_rate_from_time_constant(block.time_constant), 1, 1};
+        walk.extended_pending = false;
+        packed = packed || block.pack != 0;
+        break;
+    case voice_continuation_block:
+        if (!walk.format_seen) return false;
+        break;
+    case voice_newer_sound_block:
+        if (block.codec == voice_codec_unsigned_8 && block.bits == 8) {
+            walk.current = {static_cast<int32_t>(block.rate_hz), block.channels, 1};
+        } else if (block.codec == voice_codec_signed_16 && block.bits == 16) {
+            walk.current = {static_cast<int32_t>(block.rate_hz), block.channels, 2};
+        } else {
+            packed = true;
+            return false;
+        }
+        // A rate or channel count out of reach of a sample is no sound.
+        if (block.rate_hz == 0 || block.rate_hz > 0x7FFFFFFF || block.channels == 0) return false;
+        break;
+    default:
+        return false;
+    }
+    walk.format_seen = true;
+    format = walk.current;
+    return true;
+}
+
+float voice_sample_value(const uint8_t* sample, uint8_t sample_bytes) {
+    if (sample_bytes == 1) return (float(sample[0]) - 128.0f) / 128.0f;
+    return float(static_cast<int16_t>(sample[0] | (sample[1] << 8))) / 32768.0f;
+}
+
 VoiceSurvey survey_voice_file(const std::string& path, WalkHook now_and_then) {
     VoiceSurvey survey;
     std::FILE* file = open_file(path);
@@ -157,17 +221,25 @@ VoiceSurvey survey_voice_file(const std::string& path, WalkHook now_and_then) {
     char start[voice_header_size] = {};
     const std::size_t got = read_voice_bytes(reader, reinterpret_cast<uint8_t*>(start), voice_header_size);
     bool packed = false;
+    bool converted = false;
     if (got >= signature_size && std::memcmp(start, signature, signature_size) == 0) {
         // A file without a plain sound-data block (only the newer block types,
         // for instance) would give a work area without its block header and
         // without a rate: it is refused like a file of another kind.
+        survey.signature_seen = true;
         skip_voice_bytes(reader, voice_header_size - got);
         VoiceBlock block;
+        VoiceFormatWalk walk;
+        VoiceSampleFormat format;
         while (!packed && read_voice_block(reader, block)) {
             if (block.type == voice_sound_data_block) {
-                packed = block.pack != 0;
                 if (!survey.sound_block_seen) survey.time_constant = block.time_constant;
                 survey.sound_block_seen = true;
+            }
+            converted = converted || block.type == voice_extended_block || block.type == voice_newer_sound_block;
+            if (body_format(walk, block, format, packed)) {
+                if (survey.rate_hz == 0) survey.rate_hz = format.rate_hz;
+                survey.frames += block.data_length / (uint32_t{format.channels} * format.sample_bytes);
             }
             if (body_is_sound(block)) survey.samples += block.data_length;
             skip_voice_bytes(reader, block.data_length);
@@ -178,6 +250,8 @@ VoiceSurvey survey_voice_file(const std::string& path, WalkHook now_and_then) {
         survey.result = VoiceCheckResult::unreadable;
     } else if (packed) {
         survey.result = VoiceCheckResult::packed;
+    } else if (converted && survey.rate_hz > 0) {
+        survey.result = VoiceCheckResult::converted;
     } else if (survey.sound_block_seen) {
         survey.result = VoiceCheckResult::ok;
     }

@@ -14,7 +14,9 @@ struct VoiceHeader {
     uint8_t bytes[voice_header_size] = {};
 };
 
-enum class VoiceCheckResult { ok, not_voice_file, packed, unreadable };
+// converted: sound the load converts to 8-bit mono (stereo through the
+// extended block, or the newer block type of 8- or 16-bit samples).
+enum class VoiceCheckResult { ok, not_voice_file, packed, unreadable, converted };
 
 // The rest position of the unsigned samples: what silence is written as.
 inline constexpr uint8_t silence_value = 127;
@@ -24,6 +26,13 @@ inline constexpr uint8_t voice_sound_data_block = 1;
 inline constexpr uint8_t voice_continuation_block = 2;
 inline constexpr uint8_t voice_silence_block = 3;
 inline constexpr uint8_t voice_text_block = 5;
+// Sets the rate, packing and channels of the sound-data block after it.
+inline constexpr uint8_t voice_extended_block = 8;
+// The newer sound block: its own rate, sample size, channels and codec.
+inline constexpr uint8_t voice_newer_sound_block = 9;
+// The newer block's codecs of plain samples; every other one is packed.
+inline constexpr uint16_t voice_codec_unsigned_8 = 0;
+inline constexpr uint16_t voice_codec_signed_16 = 4;
 
 // One block as the walk reads it: its type, its length field, its fixed body
 // fields, and the size of the rest of its body.
@@ -31,8 +40,13 @@ struct VoiceBlock {
     uint8_t type = 0;           // 0 terminator, 1 sound data, 2 continuation, 3 silence, ...
     uint32_t length = 0;        // body bytes after the 3-byte length field
     uint8_t time_constant = 0;  // types 1 and 3
-    uint8_t pack = 0;           // type 1
+    uint8_t pack = 0;           // types 1 and 8
     uint16_t period = 0;        // type 3
+    uint16_t extended_time_constant = 0;  // type 8
+    uint32_t rate_hz = 0;       // type 9
+    uint8_t bits = 0;           // type 9
+    uint8_t channels = 0;       // types 8 (mode + 1) and 9
+    uint16_t codec = 0;         // type 9
     uint32_t data_length = 0;   // rest of the body after the fixed fields
 };
 
@@ -74,19 +88,46 @@ void copy_voice_bytes(VoiceReader& reader, std::FILE* target, uint64_t count);
 // The bodies a load takes as samples: every block's but a text block's.
 bool body_is_sound(const VoiceBlock& block);
 
+// How the samples of a sound body are laid out: a frame holds one sample
+// of each channel, each sample_bytes long (1: unsigned, 2: signed, low byte
+// first).
+struct VoiceSampleFormat {
+    int32_t rate_hz = 0;
+    uint8_t channels = 1;
+    uint8_t sample_bytes = 1;
+};
+// What the walk knows when a sound body comes: the format of the block before
+// (a continuation goes on in it) and an extended block's, which the next
+// sound-data block takes instead of its own.
+struct VoiceFormatWalk {
+    VoiceSampleFormat current;
+    VoiceSampleFormat extended;
+    bool extended_pending = false;
+    bool format_seen = false;
+};
+// The format of this block's body; false for a block of no samples, or of
+// packed ones (set then). Every block passes through it in order.
+bool body_format(VoiceFormatWalk& walk, const VoiceBlock& block, VoiceSampleFormat& format, bool& packed);
+// One sample of a frame as -1 to 1.
+float voice_sample_value(const uint8_t* sample, uint8_t sample_bytes);
+
 // What one walk learns of a voice file: the check's answer, and what a load
 // takes from it.
 struct VoiceSurvey {
     VoiceCheckResult result = VoiceCheckResult::not_voice_file;
+    bool signature_seen = false;
     bool sound_block_seen = false;
     uint8_t time_constant = 0;  // of the first sound-data block
     uint64_t samples = 0;
     uint64_t file_size = 0;  // the length the walk read; a load reads no further
+    // For a converted file: the rate of its first sound and its frames.
+    int32_t rate_hz = 0;
+    uint64_t frames = 0;
 };
 VoiceSurvey survey_voice_file(const std::string& path, WalkHook now_and_then = nullptr);
 // ok only for a file with the signature, at least one plain sound-data block
-// and no packed one; unreadable when the file cannot be opened or a read
-// fails.
+// and no packed one; converted for one with stereo or newer blocks and no
+// packed one; unreadable when the file cannot be opened or a read fails.
 VoiceCheckResult check_voice_file(const std::string& path);
 
 // The editor's rate of a time constant, rounded to 100 Hz.

@@ -14,6 +14,7 @@
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "platform/window.h"
+#include "sound/converting.h"
 #include "ui/file_names.h"
 #include "ui/two_languages.h"
 #include "ui/widgets.h"
@@ -78,7 +79,11 @@ std::string current_drive_directory(const Selector& s) {
     return drive_directory(s.roots[s.current_drive]);
 }
 
-bool offered(const std::string& name) { return has_ending(name, editor.load_format == 1 ? ".sam" : ".voc"); }
+bool offered(const std::string& name) {
+    if (editor.load_format == 1) return has_ending(name, ".sam");
+    return has_ending(name, ".voc") ||
+           std::ranges::any_of(decodable_endings(), [&](std::string_view ending) { return has_ending(name, ending); });
+}
 
 constexpr TwoLanguageText disk_title{"DISK / PATH", "DISK / ORDNER", 200, 192};
 constexpr TwoLanguageText load_title{"LOAD", "LADEN", 379, 375};

@@ -32,6 +32,7 @@ constexpr MessageText message_texts[] = {
     {message_work_files, {"Cannot write the work files !", "Arbeitsdateien unschreibbar !", 204, 204}},
     {message_unreadable, {"File could not be read !", "File nicht lesbar !", 224, 244}},
     {message_work_files_unreadable, {"Cannot read the work files !", "Arbeitsdateien unlesbar !", 208, 220}},
+    {message_undecodable, {"File cannot be decoded !", "File nicht dekodierbar !", 224, 224}},
     {message_no_capture_device, {"No capture device found !", "Kein Aufnahmegerät da !", 220, 228}},
     {message_file_missing, {"File not found !", "File nicht gefunden !", 256, 236}},
 };

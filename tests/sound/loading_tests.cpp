@@ -84,12 +84,17 @@ TEST_F(LoadingTest, WalkKeepsSoundAndContinuationSamplesAndDropsTheRest) {
     expect_consistent_work_area();
 }
 
-TEST_F(LoadingTest, SoundAfterAnExtendedBlockIsNotRead) {
-    write_file_bytes("ext.voc", voice_file({sound_block(131, ramp(20)), voice_block(8, {0x00, 0xA6, 0, 0}),
-                                            sound_block(131, ramp(30))}));
+TEST_F(LoadingTest, SoundAfterAnExtendedBlockIsConvertedWithTheRest) {
+    // The extended block gives the next block 11111 Hz mono; the file's
+    // first sound, at 8000 Hz, sets the rate the whole of it converts from.
+    write_file_bytes("ext.voc", voice_file({sound_block(131, Bytes(2000, 200)), voice_block(8, {0x00, 0xA6, 0, 0}),
+                                            sound_block(131, Bytes(3000, 60))}));
     ASSERT_TRUE(load("ext.voc"));
-    EXPECT_EQ(work_area_samples(), ramp(20));
-    EXPECT_EQ(editor.sample_rate, 8000);
+    const Bytes samples = work_area_samples();
+    EXPECT_NEAR(static_cast<double>(samples.size()), 5000.0 * 11111 / 8000, 1.0);
+    EXPECT_NEAR(samples[1000], 200, 2);
+    EXPECT_NEAR(samples[samples.size() - 1000], 60, 2);
+    EXPECT_EQ(editor.sample_rate, 11000);
 }
 
 TEST_F(LoadingTest, CutShortFilesLoadTheBytesThatAreThere) {
@@ -373,7 +378,10 @@ TEST_F(LoadingTest, EveryRefusalLeavesTheWorkAreaAsItWas) {
     write_file_bytes("signature.voc", wrong_signature);
     write_file_bytes("text.txt", Bytes(400, 'x'));
     write_file_bytes("packed.voc", voice_file({sound_block(131, ramp(10)), sound_block(131, ramp(10), 1)}));
-    write_file_bytes("newer.voc", voice_file({extended_sound_block(11025, 16, 1, ramp(40))}));
+    write_file_bytes("adpcm.voc", voice_file({voice_block(9, concat({{0x11, 0x2B, 0, 0, 4, 1, 1, 0, 0, 0, 0, 0}, ramp(40)}))}));
+    write_file_bytes("packed_stereo.voc", voice_file({voice_block(8, {0x00, 0xD3, 1, 1}), sound_block(131, ramp(40))}));
+    write_file_bytes("cut.wav", Bytes{'R', 'I', 'F', 'F', 0x24, 0x08, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0});
+    write_file_bytes("text.flac", Bytes(400, 'x'));
     const Bytes space_file = voice_file({sound_block(131, ramp(500))});
     write_file_bytes("space.voc", space_file);
     write_long_voice_file("long.voc", max_work_area_samples + 1);
@@ -387,15 +395,13 @@ TEST_F(LoadingTest, EveryRefusalLeavesTheWorkAreaAsItWas) {
         {"no such file", "missing.voc", 9},
         {"a directory: opens, but cannot be read", "ordner.voc", 9},
         {"packed", "packed.voc", 3},
-        {"newer format", "newer.voc", 4},
+        {"newer format, packed samples", "adpcm.voc", 3},
+        {"extended block, packed samples", "packed_stereo.voc", 3},
+        {"a sound file cut inside its header", "cut.wav", 11},
+        {"no sound at all under a sound file's ending", "text.flac", 11},
         {"longer than a work area", "long.voc", 5},
         {"longer than the free-space number reaches (5 GB, sparse)", "5gb.voc", 5},
     };
-    if (ffmpeg_write_default_voice("ffmpeg_default.voc", 11025, 0.3)) {
-        refusals.push_back({"ffmpeg's default output", "ffmpeg_default.voc", 4});
-    }
-    const std::string python_file = "/usr/lib/python3.11/test/sndhdrdata/sndhdr.voc";
-    if (file_exists(python_file)) refusals.push_back({"16-bit stereo", python_file, 4});
 
     make_work_area(ramp(777), 131);
     const Bytes work_area = read_file_bytes("daten.tmp");

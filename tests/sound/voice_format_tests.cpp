@@ -100,8 +100,47 @@ TEST_F(VoiceFormatTest, WalkReadsEveryStandardBlockTypeAndItsFields) {
     EXPECT_EQ(blocks[2].time_constant, 131);
 }
 
-TEST_F(VoiceFormatTest, WalkEndsAtTerminatorAndAtExtendedBlocks) {
-    for (uint8_t type : {uint8_t{0}, uint8_t{8}, uint8_t{9}, uint8_t{0xFF}}) {
+TEST_F(VoiceFormatTest, WalkReadsTheExtendedAndNewerBlocksFields) {
+    write_file_bytes("newer.voc", voice_file({
+                                      voice_block(8, {0xA7, 0xD2, 0, 1}),
+                                      sound_block(131, ramp(8)),
+                                      extended_sound_block(0x0102AC44, 16, 2, ramp(12)),
+                                      voice_block(9, {0x40, 0x1F, 0, 0, 8, 1, 0x00, 0x02, 9, 9, 9, 9, 5}),
+                                  }));
+    const std::vector<VoiceBlock> blocks = walk("newer.voc");
+    ASSERT_EQ(blocks.size(), 4u);
+    EXPECT_EQ(blocks[0].type, 8);
+    EXPECT_EQ(blocks[0].extended_time_constant, 0xD2A7);
+    EXPECT_EQ(blocks[0].channels, 2) << "mode 1 is stereo";
+    EXPECT_EQ(blocks[0].data_length, 0u);
+    EXPECT_EQ(blocks[2].rate_hz, 0x0102AC44u);
+    EXPECT_EQ(blocks[2].bits, 16);
+    EXPECT_EQ(blocks[2].channels, 2);
+    EXPECT_EQ(blocks[2].codec, voice_codec_signed_16);
+    EXPECT_EQ(blocks[2].data_length, 12u);
+    EXPECT_EQ(blocks[3].rate_hz, 8000u);
+    EXPECT_EQ(blocks[3].codec, 0x0200);
+    EXPECT_EQ(blocks[3].data_length, 1u) << "the four reserved bytes are no data";
+
+    // The formats their bodies take: 11025 Hz stereo from the extended block's
+    // time constant (65536 - 256000000 / (2 * 11025)), then the newer block's own.
+    VoiceFormatWalk format_walk;
+    VoiceSampleFormat format;
+    bool packed = false;
+    EXPECT_FALSE(body_format(format_walk, blocks[0], format, packed));
+    ASSERT_TRUE(body_format(format_walk, blocks[1], format, packed));
+    EXPECT_EQ(format.rate_hz, 11025);
+    EXPECT_EQ(format.channels, 2);
+    EXPECT_EQ(format.sample_bytes, 1);
+    ASSERT_TRUE(body_format(format_walk, blocks[2], format, packed));
+    EXPECT_EQ(format.sample_bytes, 2);
+    EXPECT_FALSE(packed);
+    EXPECT_FALSE(body_format(format_walk, blocks[3], format, packed));
+    EXPECT_TRUE(packed) << "codec 0x200 is packed";
+}
+
+TEST_F(VoiceFormatTest, WalkEndsAtTerminatorAndAtUnknownBlocks) {
+    for (uint8_t type : {uint8_t{0}, uint8_t{10}, uint8_t{0xFF}}) {
         write_file_bytes("ext.voc",
                          voice_file({sound_block(131, ramp(4)), voice_block(type, ramp(6)), sound_block(131, ramp(4))}));
         const std::vector<VoiceBlock> blocks = walk("ext.voc");
@@ -161,9 +200,21 @@ TEST_F(VoiceFormatTest, CheckTellsVoiceFilesPackedFilesAndOthersApart) {
          voice_file({sound_block(131, ramp(4)), sound_block(131, ramp(4)), text_block("t"), sound_block(131, ramp(4), 1)}),
          VoiceCheckResult::packed},
         {"packed first", voice_file({sound_block(131, ramp(4), 3), sound_block(131, ramp(4))}), VoiceCheckResult::packed},
-        {"packed after an extended block is never seen",
-         voice_file({sound_block(131, ramp(4)), voice_block(9, ramp(12)), sound_block(131, ramp(4), 1)}),
-         VoiceCheckResult::ok},
+        {"a newer block of an unknown codec is packed",
+         voice_file({sound_block(131, ramp(4)), voice_block(9, ramp(12)), sound_block(131, ramp(4))}),
+         VoiceCheckResult::packed},
+        {"packed after a newer block",
+         voice_file({extended_sound_block(8000, 8, 1, ramp(4)), sound_block(131, ramp(4), 1)}),
+         VoiceCheckResult::packed},
+        {"an extended block with packing", voice_file({voice_block(8, {0, 0xD3, 2, 0}), sound_block(131, ramp(4))}),
+         VoiceCheckResult::packed},
+        {"stereo through the extended block", voice_file({voice_block(8, {0, 0xD3, 0, 1}), sound_block(131, ramp(4))}),
+         VoiceCheckResult::converted},
+        {"8-bit newer block after a plain one",
+         voice_file({sound_block(131, ramp(4)), extended_sound_block(8000, 8, 1, ramp(4))}),
+         VoiceCheckResult::converted},
+        {"a newer block at rate 0 is no sound", voice_file({extended_sound_block(0, 16, 1, ramp(4))}),
+         VoiceCheckResult::not_voice_file},
         {"signature differs", wrong_signature, VoiceCheckResult::not_voice_file},
         {"shorter than the signature", Bytes(header.begin(), header.begin() + 10),
          VoiceCheckResult::not_voice_file},
@@ -173,7 +224,7 @@ TEST_F(VoiceFormatTest, CheckTellsVoiceFilesPackedFilesAndOthersApart) {
         {"continuation without sound-data block", voice_file({continuation_block(ramp(9))}),
          VoiceCheckResult::not_voice_file},
         {"newer format only", voice_file({extended_sound_block(44100, 16, 2, ramp(16))}),
-         VoiceCheckResult::not_voice_file},
+         VoiceCheckResult::converted},
         {"header only", standard_header_bytes(), VoiceCheckResult::not_voice_file},
     };
     for (const auto& c : cases) {
@@ -200,19 +251,21 @@ TEST_F(VoiceFormatTest, CheckAcceptsPlainFilesOfOtherTools) {
     EXPECT_EQ(check_voice_file("ffmpeg.voc"), VoiceCheckResult::ok);
 }
 
-TEST_F(VoiceFormatTest, CheckRefusesFfmpegDefaultOutputOfTheNewerFormat) {
+TEST_F(VoiceFormatTest, CheckFindsFfmpegDefaultOutputOfTheNewerFormatConverted) {
     if (!have_program("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
     ASSERT_TRUE(ffmpeg_write_default_voice("newer.voc", 11025, 0.2));
     const Bytes file = read_file_bytes("newer.voc");
     ASSERT_GT(file.size(), 26u);
     ASSERT_EQ(file[26], 9) << "ffmpeg's default output starts with a type 9 block";
-    EXPECT_EQ(check_voice_file("newer.voc"), VoiceCheckResult::not_voice_file);
+    EXPECT_EQ(check_voice_file("newer.voc"), VoiceCheckResult::converted);
 }
 
-TEST_F(VoiceFormatTest, CheckRefusesPythonsSixteenBitStereoTestFile) {
+TEST_F(VoiceFormatTest, CheckFindsPythonsSixteenBitStereoTestFileConverted) {
     const std::string path = "/usr/lib/python3.11/test/sndhdrdata/sndhdr.voc";
     if (!file_exists(path)) GTEST_SKIP() << path << " is absent (Debian package libpython3.11-testsuite)";
-    EXPECT_EQ(check_voice_file(path), VoiceCheckResult::not_voice_file);
+    const VoiceSurvey survey = survey_voice_file(path);
+    EXPECT_EQ(survey.result, VoiceCheckResult::converted);
+    EXPECT_EQ(survey.frames * 4, survey.samples) << "16-bit stereo frames of four bytes";
 }
 
 // The play-file layout from count samples of a source file.

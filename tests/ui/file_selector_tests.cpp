@@ -230,7 +230,7 @@ TEST_F(FileSelectorTest, OffersTheFilesOfTheLoadFormat) {
     };
     make_files(home, {"a.voc", "B.VOC", "c.Voc", ".hidden.voc", "d.wav", "voc", "e.sam", "F.SAM", "g.voc.txt"});
     fs::create_directory(home + "/dir.voc");
-    for (const Case& c : {Case{0, {"B.VOC", "a.voc", "c.Voc"}}, Case{1, {"F.SAM", "e.sam"}}}) {
+    for (const Case& c : {Case{0, {"B.VOC", "a.voc", "c.Voc", "d.wav"}}, Case{1, {"F.SAM", "e.sam"}}}) {
         for (std::size_t row = 1; row <= c.offered.size() + 1; ++row) {
             SCOPED_TRACE("format " + std::to_string(c.load_format) + " row " + std::to_string(row));
             editor.load_format = c.load_format;
@@ -238,6 +238,19 @@ TEST_F(FileSelectorTest, OffersTheFilesOfTheLoadFormat) {
             // The row past the last name has none: the selection stays on row 1.
             EXPECT_EQ(editor.file_name, c.offered[row <= c.offered.size() ? row - 1 : 0]);
         }
+    }
+}
+
+TEST_F(FileSelectorTest, OffersEverySoundThatConvertsSortedWithTheVoiceFiles) {
+    make_files(home, {"m.MP3", "b.wav", "c.WAVE", "k.aif", "j.AIFF", "i.aifc", "h.Flac", "g.ogg", "f.oga",
+                      "e.opus", "a.voc", "l.VOC", "n.mp4", "o.wav.txt", "p.sam", "wav"});
+    const std::vector<std::string> offered = {"a.voc", "b.wav", "c.WAVE", "e.opus", "f.oga", "g.ogg", "h.Flac",
+                                              "i.aifc", "j.AIFF", "k.aif", "l.VOC", "m.MP3"};
+    editor.load_format = 0;
+    for (std::size_t row = 1; row <= offered.size() + 1; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        ASSERT_EQ(run(script({file_row(static_cast<int>(row)), load})), 1);
+        EXPECT_EQ(editor.file_name, offered[row <= offered.size() ? row - 1 : 0]);
     }
 }
 

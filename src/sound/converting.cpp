@@ -1,0 +1,288 @@
+#include "sound/converting.h"
+
+#include <sndfile.h>
+#include <soxr.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "core/editor_state.h"
+#include "platform/disk.h"
+#include "platform/heap.h"
+#include "platform/pointer.h"
+#include "sound/scratch_store.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 10> endings = {".wav", ".wave", ".aif", ".aiff", ".aifc",
+                                                      ".flac", ".ogg", ".oga", ".opus", ".mp3"};
+
+// Frames the resampler takes and gives at a time, and the samples of all
+// channels a decoder read brings: however many channels a file has, the
+// memory stays the same.
+constexpr std::size_t block_frames = 4096;
+constexpr std::size_t block_samples = 16384;
+// The dither's start: the same file always gives the same bytes.
+constexpr uint32_t dither_seed = 0x9E3779B9u;
+
+// Mono frames from -1 to 1; fewer than asked only at the source's end.
+using FrameSource = std::function<std::size_t(float* mono, std::size_t frames)>;
+
+float* floats(HeapBlock& block) { return reinterpret_cast<float*>(block.get()); }
+
+HeapBlock take_floats(std::size_t count) { return take_block(count * sizeof(float)); }
+
+bool ends_with_ignoring_case(std::string_view text, std::string_view ending) {
+    if (text.size() < ending.size()) return false;
+    return std::equal(ending.begin(), ending.end(), text.end() - static_cast<std::ptrdiff_t>(ending.size()),
+                      [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b); });
+}
+
+bool has_decodable_ending(std::string_view name) {
+    return std::any_of(endings.begin(), endings.end(),
+                       [&](std::string_view ending) { return ends_with_ignoring_case(name, ending); });
+}
+
+// xorshift32: a uniform number from 0 to 1.
+float next_uniform(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
+}
+
+// One step of the 8-bit scale is 1/128; the difference of two uniform
+// numbers is triangular noise of one step either way, which leaves no
+// distortion that follows the signal.
+uint8_t dithered_sample(float value, uint32_t& state) {
+    const float noise = next_uniform(state) - next_uniform(state);
+    const float level = std::floor(value * 128.0f + 128.0f + noise + 0.5f);
+    return static_cast<uint8_t>(std::clamp(level, 0.0f, 255.0f));
+}
+
+struct ResamplerInput {
+    FrameSource* source = nullptr;
+    float* mono = nullptr;
+};
+
+std::size_t feed_resampler(void* state, soxr_in_t* data, std::size_t requested) {
+    ResamplerInput& input = *static_cast<ResamplerInput*>(state);
+    *data = input.mono;
+    return (*input.source)(input.mono, std::min(requested, block_frames));
+}
+
+enum class Conversion { done, too_long, failed };
+
+// The whole source, resampled from in_rate to out_rate, dithered and
+// written to target; too_long as soon as it passes the largest work area.
+Conversion convert_frames(FrameSource& source, double in_rate, double out_rate, std::FILE* target) {
+    HeapBlock mono = take_floats(block_frames);
+    HeapBlock resampled = take_floats(block_frames);
+    HeapBlock bytes = take_block(block_frames);
+    // Medium quality keeps its aliasing and ripple far below the 8-bit
+    // step, which is all the result can hold.
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_MQ, 0);
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+    soxr_error_t error = nullptr;
+    soxr_t resampler = soxr_create(in_rate, out_rate, 1, &error, &io, &quality, &runtime);
+    if (error != nullptr) return Conversion::failed;
+    ResamplerInput input{&source, floats(mono)};
+    soxr_set_input_fn(resampler, feed_resampler, &input, block_frames);
+
+    uint32_t dither = dither_seed;
+    uint64_t written = 0;
+    Conversion end = Conversion::done;
+    for (;;) {
+        keep_window_answering();
+        const std::size_t got = soxr_output(resampler, floats(resampled), block_frames);
+        if (got == 0) break;
+        for (std::size_t i = 0; i < got; ++i) bytes[i] = dithered_sample(floats(resampled)[i], dither);
+        std::fwrite(bytes.get(), 1, got, target);
+        written += got;
+        if (written > max_work_area_samples) {
+            end = Conversion::too_long;
+            break;
+        }
+    }
+    if (soxr_error(resampler) != nullptr) end = Conversion::failed;
+    soxr_delete(resampler);
+    return end;
+}
+
+// The free-space rule and the growth limit on the converted length, when
+// the source's is known (0: it is not).
+bool room_for_conversion(uint64_t in_frames, double in_rate, double out_rate) {
+    if (in_frames == 0) return true;
+    // What the resampler gives, the ratio's length rounded, at most.
+    const double converted = std::ceil(static_cast<double>(in_frames) * out_rate / in_rate - 0.5);
+    const uint64_t samples = converted > double{max_work_area_samples} ? uint64_t{max_work_area_samples} + 1
+                                                                      : static_cast<uint64_t>(converted);
+    return enough_free_space(voice_header_size + samples + work_area_overhead) && growth_allowed(samples);
+}
+
+// What went wrong in a source, for its message.
+enum class SourceFault { none, unreadable, undecodable };
+
+// The new header and work area of a conversion, written and put in place
+// as a voice load's are; source_fault tells a failed source's message.
+bool convert_into_work_area(FrameSource& source, double in_rate, uint8_t time_constant,
+                            const SourceFault& source_fault) {
+    std::FILE* header = nullptr;
+    std::FILE* data = nullptr;
+    if (!open_scratch_files({{&header, new_header_file, "wb"}, {&data, pass_file, "wb"}})) return false;
+    const VoiceHeader own_header = standard_voice_header();
+    write_voice_header(header, own_header);
+    write_voice_header(data, own_header);
+    // Sealing sets the block's length.
+    write_sound_block_header(data, 0, time_constant);
+    const Conversion end =
+        convert_frames(source, in_rate, true_rate_from_time_constant(time_constant), data);
+    std::fputc(0, data);
+    if (end != Conversion::done || source_fault != SourceFault::none) {
+        discard_loaded_files(header, data);
+        if (end == Conversion::too_long) {
+            editor.message_code = message_too_long;
+        } else if (source_fault != SourceFault::unreadable) {
+            editor.message_code = message_undecodable;
+        }
+        return false;
+    }
+    return install_loaded_files(header, data);
+}
+
+// The mean of each frame's channels.
+void average_channels(const float* interleaved, std::size_t frames, int channels, float* mono) {
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        float sum = 0.0f;
+        for (int channel = 0; channel < channels; ++channel) sum += interleaved[frame * channels + channel];
+        mono[frame] = sum / static_cast<float>(channels);
+    }
+}
+
+SourceFault fault_of(SNDFILE* file) {
+    const int error = sf_error(file);
+    if (error == SF_ERR_NO_ERROR) return SourceFault::none;
+    return error == SF_ERR_SYSTEM ? SourceFault::unreadable : SourceFault::undecodable;
+}
+
+}  // namespace
+
+std::span<const std::string_view> decodable_endings() { return endings; }
+
+bool load_decoded_file(uint8_t time_constant) {
+    std::FILE* file = open_file(editor.file_path);
+    if (file == nullptr) {
+        editor.message_code = message_unreadable;
+        return false;
+    }
+    SF_INFO info{};
+    SNDFILE* sound = sf_open_fd(fileno(file), SFM_READ, &info, SF_FALSE);
+    if (sound == nullptr) {
+        const bool unknown = sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT;
+        editor.message_code =
+            unknown && !has_decodable_ending(editor.file_path) ? message_not_voice_file : message_undecodable;
+        std::fclose(file);
+        return false;
+    }
+    // A file whose decoder cannot tell its length (an Ogg stream cut short)
+    // is measured as it converts.
+    const bool length_known = info.frames > 0 && info.frames < SF_COUNT_MAX;
+    const uint64_t frames = length_known ? static_cast<uint64_t>(info.frames) : 0;
+    bool loaded = false;
+    if (info.samplerate > 0 && info.channels > 0 &&
+        room_for_conversion(frames, info.samplerate, true_rate_from_time_constant(time_constant))) {
+        const int channels = info.channels;
+        const std::size_t frames_per_read = std::max<std::size_t>(1, block_samples / static_cast<std::size_t>(channels));
+        HeapBlock interleaved = take_floats(frames_per_read * static_cast<std::size_t>(channels));
+        // No frame past the length the decoder gave at the start: a file that
+        // grows meanwhile is loaded as it was.
+        uint64_t frames_left = length_known ? frames : UINT64_MAX;
+        SourceFault fault = SourceFault::none;
+        FrameSource source = [&](float* mono, std::size_t wanted) -> std::size_t {
+            const std::size_t asked = static_cast<std::size_t>(std::min<uint64_t>({wanted, frames_per_read, frames_left}));
+            if (asked == 0) return 0;
+            const sf_count_t got = sf_readf_float(sound, floats(interleaved), static_cast<sf_count_t>(asked));
+            if (got <= 0) {
+                fault = fault_of(sound);
+                return 0;
+            }
+            average_channels(floats(interleaved), static_cast<std::size_t>(got), channels, mono);
+            frames_left -= static_cast<uint64_t>(got);
+            return static_cast<std::size_t>(got);
+        };
+        loaded = convert_into_work_area(source, info.samplerate, time_constant, fault);
+    } else if (info.samplerate <= 0 || info.channels <= 0) {
+        editor.message_code = message_undecodable;
+    }
+    sf_close(sound);
+    std::fclose(file);
+    return loaded;
+}
+
+bool load_converted_voice_file(const VoiceSurvey& survey, uint8_t time_constant) {
+    if (!room_for_conversion(survey.frames, survey.rate_hz, true_rate_from_time_constant(time_constant))) {
+        return false;
+    }
+    std::FILE* file = open_file(editor.file_path);
+    if (file == nullptr) {
+        editor.message_code = message_unreadable;
+        return false;
+    }
+    HeapBlock buffer = take_block(stream_block);
+    HeapBlock bytes = take_block(stream_block);
+    VoiceReader reader = start_voice_reader(file, 0, buffer.get(), stream_block);
+    reader.now_and_then = keep_window_answering;
+    // What the survey walked and counted, and no more, whatever the file
+    // has become since: one that shrank could not be read.
+    if (reader.file_size < survey.file_size) reader.read_failed = true;
+    reader.file_size = std::min(reader.file_size, survey.file_size);
+    skip_voice_bytes(reader, voice_header_size);
+
+    VoiceFormatWalk walk;
+    VoiceSampleFormat format;
+    uint64_t body_left = 0;
+    uint64_t frames_left = survey.frames;
+    bool packed = false;
+    SourceFault fault = SourceFault::none;
+    FrameSource source = [&](float* mono, std::size_t wanted) -> std::size_t {
+        std::size_t done = 0;
+        while (done < wanted && frames_left > 0 && !reader.read_failed) {
+            const std::size_t frame_size = std::size_t{format.channels} * format.sample_bytes;
+            if (body_left < frame_size) {
+                skip_voice_bytes(reader, body_left);
+                body_left = 0;
+                VoiceBlock block;
+                if (!read_voice_block(reader, block)) break;
+                if (body_format(walk, block, format, packed)) {
+                    body_left = block.data_length;
+                } else {
+                    skip_voice_bytes(reader, block.data_length);
+                }
+                continue;
+            }
+            const std::size_t count = static_cast<std::size_t>(
+                std::min<uint64_t>({wanted - done, body_left / frame_size, frames_left, stream_block / frame_size}));
+            if (read_voice_bytes(reader, bytes.get(), count * frame_size) < count * frame_size) break;
+            for (std::size_t frame = 0; frame < count; ++frame) {
+                float sum = 0.0f;
+                for (std::size_t channel = 0; channel < format.channels; ++channel) {
+                    sum += voice_sample_value(bytes.get() + frame * frame_size + channel * format.sample_bytes,
+                                              format.sample_bytes);
+                }
+                mono[done + frame] = sum / static_cast<float>(format.channels);
+            }
+            body_left -= count * frame_size;
+            frames_left -= count;
+            done += count;
+        }
+        if (reader.read_failed) fault = SourceFault::unreadable;
+        return done;
+    };
+    const bool loaded = convert_into_work_area(source, survey.rate_hz, time_constant, fault);
+    std::fclose(file);
+    return loaded;
+}
