@@ -81,8 +81,9 @@ std::string current_drive_directory(const Selector& s) {
 
 bool offered(const std::string& name) {
     if (editor.load_format == 1) return has_ending(name, ".sam");
+    const std::span<const std::string_view> endings = decodable_endings();
     return has_ending(name, ".voc") ||
-           std::ranges::any_of(decodable_endings(), [&](std::string_view ending) { return has_ending(name, ending); });
+           std::any_of(endings.begin(), endings.end(), [&](std::string_view ending) { return has_ending(name, ending); });
 }
 
 constexpr TwoLanguageText disk_title{"DISK / PATH", "DISK / ORDNER", 200, 192};
