@@ -1,8 +1,11 @@
 // Any command line (the input split at its zero bytes), in a directory that
 // holds a file, a directory and links: --help or --version, whichever comes
-// first, asks for its text alone; else the file is the first argument that
-// is a regular file (through links), and plain colours come only from a
-// first argument that is not that file and begins with n, N, /n or /N.
+// first, asks for its text alone; else --scratch= names the work directory
+// and takes no place among the others, the file is the first other argument
+// that is a regular file (through links), plain colours come only from a
+// first argument that is not that file and is the switch (n, N, /n, /N, or
+// one followed by no dot or slash), and without a file the first argument
+// past the switch that does not exist at all is the missing file.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -37,9 +40,21 @@ bool is_regular(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool exists_at_all(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// The switch: n, N, /n or /N alone, or followed by letters with neither a
+// dot nor a slash among them and naming no file.
 bool asks_plain(const std::string& argument) {
     const auto n = [](char c) { return c == 'n' || c == 'N'; };
-    return (!argument.empty() && n(argument[0])) || (argument.size() >= 2 && argument[0] == '/' && n(argument[1]));
+    std::size_t letters = 0;
+    if (!argument.empty() && n(argument[0])) letters = 1;
+    if (argument.size() >= 2 && argument[0] == '/' && n(argument[1])) letters = 2;
+    if (letters == 0) return false;
+    if (letters == argument.size()) return true;
+    return argument.find_first_of("./", letters) == std::string::npos && !is_regular(argument);
 }
 
 }  // namespace
@@ -73,11 +88,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (!arguments.file.empty() || arguments.plain_colours != 0) std::abort();
         return 0;
     }
-    std::size_t file = 1;
-    while (file < texts.size() && !is_regular(texts[file])) ++file;
-    const std::string expected = file < texts.size() ? texts[file] : "";
+    // The work directory option takes no place among the others.
+    std::vector<std::string> others;
+    std::string scratch;
+    for (std::size_t i = 1; i < texts.size(); ++i) {
+        if (texts[i].starts_with("--scratch=")) {
+            scratch = texts[i].substr(10);
+        } else {
+            others.push_back(texts[i]);
+        }
+    }
+    if (arguments.scratch != scratch) std::abort();
+    std::size_t file = 0;
+    while (file < others.size() && !is_regular(others[file])) ++file;
+    const std::string expected = file < others.size() ? others[file] : "";
     if (arguments.file != expected) std::abort();
-    const bool plain = texts.size() > 1 && file != 1 && asks_plain(texts[1]);
+    const bool plain = !others.empty() && file != 0 && asks_plain(others[0]);
     if (arguments.plain_colours != (plain ? 1 : 0)) std::abort();
+    std::string missing;
+    if (expected.empty()) {
+        for (std::size_t i = plain ? 1 : 0; i < others.size(); ++i) {
+            if (exists_at_all(others[i])) continue;
+            missing = others[i];
+            break;
+        }
+    }
+    if (arguments.missing_file != missing) std::abort();
     return 0;
 }

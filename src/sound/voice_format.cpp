@@ -167,11 +167,14 @@ bool body_is_sound(const VoiceBlock& block) { return block.type != voice_text_bl
 bool body_format(VoiceFormatWalk& walk, const VoiceBlock& block, VoiceSampleFormat& format, bool& packed) {
     switch (block.type) {
     case voice_extended_block: {
+        packed = packed || block.pack != 0;
+        // A mode byte of 255 wraps the channel count to 0: no format at all,
+        // and the block is passed over.
+        if (block.channels == 0) return false;
         // Its time constant counts the samples of all channels together.
         const int64_t divisor = int64_t{block.channels} * (65536 - int64_t{block.extended_time_constant});
         walk.extended = {static_cast<int32_t>(256000000 / divisor), block.channels, 1};
         walk.extended_pending = true;
-        packed = packed || block.pack != 0;
         return false;
     }
     case voice_sound_data_block:

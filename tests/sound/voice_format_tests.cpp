@@ -139,6 +139,20 @@ TEST_F(VoiceFormatTest, WalkReadsTheExtendedAndNewerBlocksFields) {
     EXPECT_TRUE(packed) << "codec 0x200 is packed";
 }
 
+TEST_F(VoiceFormatTest, AnExtendedBlockOfMode255IsPassedOver) {
+    // Mode 255 would make 256 channels, which the byte wraps to none.
+    write_file_bytes("mode.voc", voice_file({voice_block(8, {0xA7, 0xD2, 0, 0xFF}), sound_block(131, ramp(8))}));
+    const std::vector<VoiceBlock> blocks = walk("mode.voc");
+    ASSERT_EQ(blocks.size(), 2u);
+    VoiceFormatWalk format_walk;
+    VoiceSampleFormat format;
+    bool packed = false;
+    EXPECT_FALSE(body_format(format_walk, blocks[0], format, packed));
+    ASSERT_TRUE(body_format(format_walk, blocks[1], format, packed));
+    EXPECT_EQ(format.rate_hz, true_rate_from_time_constant(131)) << "the sound block's own rate";
+    EXPECT_EQ(format.channels, 1);
+}
+
 TEST_F(VoiceFormatTest, WalkEndsAtTerminatorAndAtUnknownBlocks) {
     for (uint8_t type : {uint8_t{0}, uint8_t{10}, uint8_t{0xFF}}) {
         write_file_bytes("ext.voc",
