@@ -23,6 +23,8 @@ cd "$work"
 # The null input needs the rate too, or sox counts the samples at its own.
 sox -r $rate -n -b 8 -e unsigned -c 1 whole.voc synth ${largest}s whitenoise vol 0.5
 sox -r $rate -n -b 8 -e unsigned -c 1 half.voc synth $((largest / 2))s whitenoise vol 0.5
+sox -r $rate -n -b 8 -e unsigned -c 1 buffer.voc synth $((largest / 2))s whitenoise vol 0.5
+declare -A lengths=([whole.voc]=$largest [half.voc]=$((largest / 2)))
 
 # median_seconds COMMAND...: the median wall time of $runs runs.
 median_seconds() {
@@ -47,55 +49,47 @@ editor_seconds() {
   jq -r --arg name "BM_$1_median" '.benchmarks[] | select(.name == $name) | .real_time / 1000' editor.json
 }
 
-# operation, benchmark, sox input, sox effect (empty where sox has none);
-# sox reads the rate the voice file's time constant gives. Each effect makes
-# the change the benchmark's settings make: the delay effects keep the sample
-# and take three quarters of the one delayed copy (sox adds it, as it has no
-# negative decay: the same work with the copy's sign turned), Volume Up at 4
-# quarters doubles the distance from the rest position and clips, Volume Down
-# at 1 quarter takes a quarter of it away, a speed-up interval of 2 keeps
-# every other sample and one of 4 repeats every fourth. sox fades over the
-# same samples on a smooth line where the editor steps its level.
+# The sox commands are in sox_pairings.txt, which says how its
+# placeholders are filled; sox reads the rate the voice file's time constant
+# gives. Each command makes the change the benchmark's settings make: the
+# delay effects keep the sample and take three quarters of the one delayed
+# copy (sox adds it, as it has no negative decay: the same work with the
+# copy's sign turned), Volume Up at 4 quarters doubles the distance from the
+# rest position and clips, Volume Down at 1 quarter takes a quarter of it
+# away, the fades run over the whole view's part, the whole work area (sox on
+# a smooth line where the editor steps its level), a speed-up interval of 2
+# keeps every other sample and one of 4 repeats every fourth, Read In copies
+# the whole view's part, and Merge appends the buffer, which sox does by
+# joining its two inputs.
 file_rate=$(soxi -r whole.voc)
 delay() { awk -v s="$1" -v r="$file_rate" 'BEGIN { printf "%.1f", 1000 * s / r }'; }
-rows=(
-  "Hall, whole|hall_whole|whole.voc|echo 1 1 $(delay 1800) 0.75"
-  "Echo, whole|echo_whole|whole.voc|echo 1 1 $(delay 3200) 0.75"
-  "Roomsound, whole|room_whole|whole.voc|echo 1 1 $(delay 900) 0.75"
-  "Echo, part|echo_part|whole.voc|echo 1 1 $(delay 3200) 0.75"
-  "Volume Up|volume_up|whole.voc|vol 2"
-  "Volume Down|volume_down|whole.voc|vol 0.75"
-  "Low Filter|noise_filter||"
-  "Part Soundless|silence_part||"
-  "Fade In|fade_in|whole.voc|fade t 5000s"
-  "Fade Out|fade_out|whole.voc|fade t 0 ${largest}s 5000s"
-  "Part Speed Up|speed_up_part|whole.voc|speed 2"
-  "Part Speed Down (n = 4)|speed_down_part|whole.voc|speed 0.8"
-  "File Packen|pack_work_area||"
-  "Backwards, whole|reverse_whole|whole.voc|reverse"
-  "Backwards, part|reverse_part|whole.voc|reverse"
-  "Part Delete|delete_part|whole.voc|trim 26255s"
-  "Read In|store_part_in_buffer|whole.voc|trim 0 $((largest - 26255))s"
-  "Paste|overwrite_from_buffer||"
-  "Merge (half-length work area and buffer)|append_from_buffer|half.voc|pad 0 $((largest / 2))s"
-  "From M.1 Mix|mix_from_buffer||"
-)
+# expanded EFFECT LENGTH: the effect with its placeholders filled in.
+expanded() {
+  local effect=${1//\{length\}/$2}
+  effect=${effect//\{column\}/$(($2 / 639))}
+  while [[ $effect =~ \{ms\ ([0-9]+)\} ]]; do
+    effect=${effect/"${BASH_REMATCH[0]}"/$(delay "${BASH_REMATCH[1]}")}
+  done
+  printf '%s' "$effect"
+}
 
 echo "| Operation | Time ÷ dd copy | sox effect | Time ÷ sox |"
 echo "|---|---|---|---|"
-for row in "${rows[@]}"; do
-  IFS='|' read -r name benchmark input effect <<<"$row"
+while IFS='|' read -r -u 3 name benchmark inputs effect; do
+  [[ -z $name || $name == \#* ]] && continue
   editor=$(editor_seconds "$benchmark")
-  if [[ -n $effect ]]; then
+  if [[ -n $inputs ]]; then
+    effect=$(expanded "$effect" "${lengths[${inputs%% *}]}")
     # shellcheck disable=SC2086
-    sox_time=$(median_seconds sox "$input" out.voc $effect)
+    sox_time=$(median_seconds sox $inputs out.voc $effect)
     rm -f out.voc
-    awk -v n="$name" -v e="$editor" -v c="$copy" -v s="$sox_time" -v f="$effect" \
+    shown=${effect:-sox $inputs out.voc}
+    awk -v n="$name" -v e="$editor" -v c="$copy" -v s="$sox_time" -v f="$shown" \
       'BEGIN { printf "| %s | %.2f | `%s` | %.3f |\n", n, e / c, f, e / s }'
   else
     awk -v n="$name" -v e="$editor" -v c="$copy" 'BEGIN { printf "| %s | %.2f | — | — |\n", n, e / c }'
   fi
-done
+done 3<"$here/sox_pairings.txt"
 echo
 awk -v c="$copy" 'BEGIN { printf "dd bs=40000 copy of the 16 MiB work area: %.1f ms\n", 1000 * c }'
 echo "scratch directory: $parent ($(df --output=fstype "$parent" | tail -n 1)), $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
