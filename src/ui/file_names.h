@@ -1,7 +1,8 @@
 #pragma once
 // File names on screen and by their endings. Every place that draws a name
-// too long for its field (the selector's two lists, the name field, the play
-// box) clips it here, so that they all show a clipped name the same way.
+// too long for its field (the selector's two lists and its lines under the
+// buttons, the name field, the play box) clips it here, so that they all show
+// a clipped name the same way.
 
 #include <cstddef>
 #include <string>
