@@ -32,21 +32,18 @@ std::string clipped_text(const std::string& text, std::size_t glyphs) {
     return text.substr(0, head) + clip_marker + text.substr(text.size() - ending - tail);
 }
 
-// A clip that shows the text from `from` on, between a short start and the
-// ending; where that part reaches the ending, one marker is enough.
-std::string clipped_text_from(const std::string& text, std::size_t glyphs, std::size_t from) {
+// A clip that keeps `head` glyphs of the start, a part from `start` on and
+// `tail` glyphs before the ending, a marker where each cut lies; the part
+// moves as little as it must to leave a glyph cut on either side. Empty when
+// the text has no room for a part of one glyph.
+std::string clipped_text_at(const std::string& text, std::size_t glyphs, std::size_t head, std::size_t tail,
+                            std::size_t start) {
     const std::size_t ending = ending_length(text, glyphs);
-    if (glyphs < ending + 4) return clipped_text(text, glyphs);
-    const std::size_t inner = glyphs - 2 - ending;
-    const std::size_t head = std::max<std::size_t>(inner / 3, 1);
-    const std::size_t window = inner - head;
-    const std::size_t last_start = text.size() - ending - window;
-    if (from >= last_start) {
-        return text.substr(0, head) + clip_marker + text.substr(last_start - 1);
-    }
-    const std::size_t start = std::max(from, head);
-    return text.substr(0, head) + clip_marker + text.substr(start, window) + clip_marker +
-           text.substr(text.size() - ending);
+    if (glyphs < ending + tail + head + 3) return {};
+    const std::size_t part = glyphs - 2 - ending - tail - head;
+    const std::size_t end = text.size() - ending - tail;
+    start = std::clamp(start, head + 1, end - part - 1);
+    return text.substr(0, head) + clip_marker + text.substr(start, part) + clip_marker + text.substr(end);
 }
 
 std::size_t common_start(const std::string& a, const std::string& b) {
@@ -73,25 +70,54 @@ std::vector<std::string> clipped_names(const std::vector<std::string>& utf8_name
         texts.push_back(cp437(name));
         shown.push_back(clipped_text(texts.back(), glyphs));
     }
-    // Names that show alike are shown again from where they first differ,
-    // until all show apart; each round shows a name from further on, so it
-    // ends even for names that only differ in glyphs the code page lacks.
-    std::vector<std::size_t> shown_from(texts.size(), 0);
-    for (bool changed = true; changed;) {
-        changed = false;
-        std::map<std::string, std::vector<std::size_t>> alike;
-        for (std::size_t i = 0; i < shown.size(); ++i) alike[shown[i]].push_back(i);
-        for (const auto& [text, group] : alike) {
-            if (group.size() < 2) continue;
-            std::size_t from = texts[group[0]].size();
-            for (const std::size_t i : group) from = std::min(from, common_start(texts[group[0]], texts[i]));
-            for (const std::size_t i : group) {
-                // A name that fits is shown as it is.
-                if (texts[i].size() <= glyphs || from <= shown_from[i]) continue;
-                shown[i] = clipped_text_from(texts[i], glyphs, from);
-                shown_from[i] = from;
-                changed = true;
+    // Each round tries the clips that keep a part from where names that show
+    // alike first differ, fewest glyphs before the ending and most of the
+    // start first, and gives the first that shows most of them apart to
+    // those it shows apart. A name that fits is shown as it is.
+    const std::size_t most_head = std::max<std::size_t>((glyphs - 2) / 4, 1);
+    for (;;) {
+        std::map<std::string, int> uses;
+        for (const std::string& text : shown) ++uses[text];
+        std::vector<std::size_t> alike;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (uses[shown[i]] > 1 && texts[i].size() > glyphs) alike.push_back(i);
+        }
+        if (alike.empty()) break;
+        std::size_t from = texts[alike[0]].size();
+        std::size_t longest = 0;
+        for (const std::size_t i : alike) {
+            longest = std::max(longest, texts[i].size());
+            for (std::size_t j = 0; j < shown.size(); ++j) {
+                if (j != i && shown[j] == shown[i]) from = std::min(from, common_start(texts[i], texts[j]));
             }
+        }
+        std::vector<std::string> best;
+        std::size_t best_apart = 0;
+        std::vector<std::string> tried(alike.size());
+        for (std::size_t tail = 0; tail + 3 <= glyphs && best_apart < alike.size(); ++tail) {
+            for (std::size_t head = most_head; head >= 1 && best_apart < alike.size(); --head) {
+                for (std::size_t start = from; start < longest && best_apart < alike.size(); ++start) {
+                    std::map<std::string, int> tried_uses;
+                    for (std::size_t k = 0; k < alike.size(); ++k) {
+                        tried[k] = clipped_text_at(texts[alike[k]], glyphs, head, tail, start);
+                        ++tried_uses[tried[k]];
+                    }
+                    std::size_t apart = 0;
+                    for (const std::string& text : tried) {
+                        if (!text.empty() && tried_uses[text] == 1 && uses.count(text) == 0) ++apart;
+                    }
+                    if (apart > best_apart) {
+                        best_apart = apart;
+                        best = tried;
+                    }
+                }
+            }
+        }
+        if (best_apart == 0) break;
+        std::map<std::string, int> best_uses;
+        for (const std::string& text : best) ++best_uses[text];
+        for (std::size_t k = 0; k < alike.size(); ++k) {
+            if (!best[k].empty() && best_uses[best[k]] == 1 && uses.count(best[k]) == 0) shown[alike[k]] = best[k];
         }
     }
     return shown;

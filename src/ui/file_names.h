@@ -15,9 +15,11 @@
 // apart, and the marker shows that the name goes on.
 std::string clipped_name(std::string_view utf8_name, std::size_t glyphs);
 // The names of one list, each clipped as clipped_name does, except where two
-// would show alike: those keep a short start, a "~", the part from where
-// they first differ, a "~" and the ending ("in~anna~.voc", "in~bob_~.voc"),
-// so that every name in the list shows apart from the others.
+// would show alike: those keep a short start, a "~", a part from where they
+// first differ, a "~", as few glyphs before the ending as tell them apart and
+// the ending ("in~anna~.voc", "in~bob_~.voc"; "in~ann~1.voc" beside
+// "in~ann~2.voc"), so that every name in the list shows apart from the
+// others where its glyphs can.
 std::vector<std::string> clipped_names(const std::vector<std::string>& utf8_names, std::size_t glyphs);
 // The text as code page 437 glyphs, at most `glyphs` of them: a longer text
 // keeps its end after "...", for a path or a name whose end tells most.

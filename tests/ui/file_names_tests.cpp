@@ -62,20 +62,25 @@ TEST(ClippedNames, NamesThatShowAlikeShowFromWhereTheyDiffer) {
         {{"interview_anna_take1.voc", "interview_anna_take2.voc", "interview_bob_take1.voc", "short.voc"},
          12,
          {"in~anna~.voc", "inter~e2.voc", "in~bob_~.voc", "short.voc"}},
-        // Alike again after the first difference: shown from the next one.
+        // Names that differ in two places keep a glyph before the ending.
+        {{"interview_anna_take1.voc", "interview_anna_take2.voc", "interview_bob_take1.voc",
+          "interview_bob_take2.voc"},
+         12,
+         {"in~ann~1.voc", "in~ann~2.voc", "in~bob~1.voc", "in~bob~2.voc"}},
+        // Alike again at the first difference: shown from further on.
         {{"interview_anna_a_take1.voc", "interview_anna_b_take1.voc", "interview_bob_take1.voc"},
          12,
-         {"in~a_ta~.voc", "in~b_ta~.voc", "in~bob_~.voc"}},
+         {"in~na_a~.voc", "in~na_b~.voc", "in~b_ta~.voc"}},
         // A difference close to the ending needs one marker.
-        {{"session_one_take_a12.voc", "session_one_take_b12.voc"}, 12, {"se~e_a12.voc", "se~e_b12.voc"}},
+        {{"session_one_take_a12.voc", "session_one_take_b12.voc"}, 12, {"se~e_a1~.voc", "se~e_b1~.voc"}},
         // Directories, without an ending.
-        {{"interview_anna_take", "interview_bob_take"}, 11, {"int~anna_t~", "int~bob_ta~"}},
+        {{"interview_anna_take", "interview_bob_take"}, 11, {"in~anna_ta~", "in~bob_tak~"}},
         // A name that fits stays as it is, a long one beside it moves.
         {{"abcde~mn.voc", "abcdefghijklmn.voc"}, 12, {"abcde~mn.voc", "ab~fghi~.voc"}},
         // Apart already: every name as clipped_name shows it.
         {{"recording_2024_01.voc", "recording_2024_02.voc", "a.voc"}, 12, {"recor~01.voc", "recor~02.voc", "a.voc"}},
         // Names that differ only in glyphs the code page lacks cannot show apart.
-        {{"nagranie_dlugie_Ł.voc", "nagranie_dlugie_Ż.voc"}, 12, {"na~gie_?.voc", "na~gie_?.voc"}},
+        {{"nagranie_dlugie_Ł.voc", "nagranie_dlugie_Ż.voc"}, 12, {"nagra~_?.voc", "nagra~_?.voc"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> expected;
@@ -83,6 +88,25 @@ TEST(ClippedNames, NamesThatShowAlikeShowFromWhereTheyDiffer) {
         const std::vector<std::string> shown = clipped_names(c.names, c.glyphs);
         EXPECT_EQ(shown, expected) << c.names[0];
         for (const std::string& text : shown) EXPECT_LE(text.size(), c.glyphs) << text;
+    }
+}
+
+// A full list of names alike but for a word and a number somewhere in the
+// middle, as a recording session names its takes.
+TEST(ClippedNames, AFullListOfTakesShowsApart) {
+    const std::vector<std::string> speakers = {"anna", "bob", "carl", "annabel", "bo", "carla"};
+    std::vector<std::string> names;
+    for (const std::string& speaker : speakers) {
+        for (int take = 1; take <= 34; ++take) {
+            names.push_back("interview_" + speaker + "_take" + std::to_string(take) + ".voc");
+        }
+    }
+    for (const std::size_t glyphs : {std::size_t{11}, std::size_t{12}}) {
+        const std::vector<std::string> shown = clipped_names(names, glyphs);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_LE(shown[i].size(), glyphs) << names[i];
+            for (std::size_t j = 0; j < i; ++j) EXPECT_NE(shown[i], shown[j]) << names[i] << " and " << names[j];
+        }
     }
 }
 
