@@ -38,7 +38,14 @@ constexpr ScreenRect missing_disk_area{211, 151, 426, 159};
 constexpr std::size_t directory_name_glyphs = 11;
 constexpr std::size_t file_name_glyphs = 12;
 
-constexpr ScreenRect panel{175, 1, 465, 281};
+// Under the buttons, the directory's path and the chosen file's whole name
+// each have a line across the panel, in this many glyphs from x = 180.
+constexpr std::size_t line_glyphs = 35;
+constexpr int lines_x = 180;
+constexpr ScreenRect path_line{178, 284, 462, 293};
+constexpr ScreenRect chosen_name_line{178, 294, 462, 304};
+
+constexpr ScreenRect panel{175, 1, 465, 308};
 constexpr ScreenRect directory_area{197, 26, 314, 239};
 constexpr ScreenRect file_area{325, 26, 462, 239};
 constexpr ScreenRect directory_page_up{180, 247, 245, 262};
@@ -63,6 +70,8 @@ struct Selector {
     int current_drive = 0;
     std::vector<std::string> files;
     std::vector<std::string> directories;
+    std::vector<std::string> shown_files;
+    std::vector<std::string> shown_directories;
     int file_page = 0;
     int directory_page = 0;
     int sel = 1;
@@ -100,10 +109,12 @@ void draw_frame() {
     set_colour(8);
     draw_line(178, 17, 462, 17);
     draw_line(178, 241, 462, 241);
+    draw_line(178, 281, 462, 281);
     draw_line(320, 4, 320, 278);
     set_colour(15);
     draw_line(179, 18, 463, 18);
     draw_line(179, 242, 463, 242);
+    draw_line(179, 282, 463, 282);
     draw_line(321, 5, 321, 279);
 
     const std::string up = cp437("↑");
@@ -160,20 +171,42 @@ void redraw_selection(int sel) {
     show_pointer();
 }
 
-void draw_page(const std::vector<std::string>& names, int page, int right_x, std::size_t glyphs) {
+void draw_page(const std::vector<std::string>& shown_names, int page, int right_x) {
     for (int row = 1; row <= rows_per_page; ++row) {
         const std::size_t index = static_cast<std::size_t>(page * rows_per_page + row - 1);
-        if (index >= names.size()) break;
-        draw_shadow_text(right_x, row_top(row), clipped_name(names[index], glyphs), 8, 15);
+        if (index >= shown_names.size()) break;
+        draw_shadow_text(right_x, row_top(row), shown_names[index], 8, 15);
     }
 }
 
 void draw_directory_page(const Selector& s) {
-    draw_page(s.directories, s.directory_page, directory_names_right_x, directory_name_glyphs);
+    draw_page(s.shown_directories, s.directory_page, directory_names_right_x);
 }
 
-void draw_file_page(const Selector& s) {
-    draw_page(s.files, s.file_page, file_names_right_x, file_name_glyphs);
+void draw_file_page(const Selector& s) { draw_page(s.shown_files, s.file_page, file_names_right_x); }
+
+std::size_t selected_index(const Selector& s) {
+    return static_cast<std::size_t>(s.file_page * rows_per_page + s.sel - 1);
+}
+
+// The lists' names stand right-aligned; these lines read from the left.
+void draw_line_text(const ScreenRect& line, const std::string& cp437_text, int c1, int c2) {
+    hide_pointer();
+    clear(line);
+    set_text_justify(Justify::left);
+    draw_shadow_text(lines_x, line.y1 + 1, cp437_text, c1, c2);
+    set_text_justify(Justify::right);
+    show_pointer();
+}
+
+void draw_path(const Selector& s) {
+    draw_line_text(path_line, clipped_path(current_drive_directory(s), line_glyphs), 8, 15);
+}
+
+void draw_chosen_name(const Selector& s) {
+    const std::size_t index = selected_index(s);
+    const std::string name = index < s.files.size() ? s.files[index] : std::string();
+    draw_line_text(chosen_name_line, clipped_from_left(name, line_glyphs), 15, 4);
 }
 
 // A drive whose directory cannot be read fails like a drive without a disk.
@@ -191,6 +224,8 @@ void read_lists(Selector& s) {
     std::sort(s.directories.begin(), s.directories.end());
     if (s.files.size() > files_limit) s.files.resize(files_limit);
     if (s.directories.size() > directories_limit) s.directories.resize(directories_limit);
+    s.shown_files = clipped_names(s.files, file_name_glyphs);
+    s.shown_directories = clipped_names(s.directories, directory_name_glyphs);
 }
 
 void list_directory(Selector& s) {
@@ -205,6 +240,8 @@ void list_directory(Selector& s) {
     draw_selection(s.sel);
     draw_directory_page(s);
     draw_file_page(s);
+    draw_path(s);
+    draw_chosen_name(s);
     show_pointer();
 }
 
@@ -274,12 +311,13 @@ void turn_file_page(Selector& s, const ScreenRect& button, int step) {
     clear(file_area);
     draw_selection(s.sel);
     draw_file_page(s);
+    draw_chosen_name(s);
     release_button(button);
 }
 
 Next choose(Selector& s) {
     press_button(load_button);
-    editor.file_name = s.files[static_cast<std::size_t>(s.file_page * rows_per_page + s.sel - 1)];
+    editor.file_name = s.files[selected_index(s)];
     return Next::chosen;
 }
 
@@ -329,6 +367,7 @@ Next handle_click(Selector& s, int x, int y) {
         const bool double_click =
             presses.count > 0 && 330 < presses.x && presses.x < 460 && in_row_band(presses.y, row);
         redraw_selection(s.sel);
+        draw_chosen_name(s);
         return double_click ? choose(s) : Next::poll;
     }
     if (page_row && 330 <= x && x < 395) {

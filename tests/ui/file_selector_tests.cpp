@@ -93,6 +93,32 @@ const std::vector<PointerPoll> file_page_down = click(427, 254);
 const std::vector<PointerPoll> cancel = click(362, 270);
 const std::vector<PointerPoll> load = click(427, 270);
 
+// True when the area shows nothing but the text drawn at (x, top) as the
+// selector draws it.
+bool area_shows(int x1, int y1, int x2, int y2, int x, int top, const std::string& utf8_text, Justify justify,
+                int c1, int c2) {
+    const std::vector<uint8_t> drawn = screen_area(x1, y1, x2, y2);
+    set_fill(7);
+    fill_bar(x1, y1, x2, y2);
+    set_text_justify(justify);
+    draw_shadow_text(x, top, cp437(utf8_text), c1, c2);
+    return drawn == screen_area(x1, y1, x2, y2);
+}
+
+// A file row between the selection markers, names right-aligned on x = 440.
+bool file_row_shows(int row, const std::string& utf8_text) {
+    const int top = 21 + 10 * row;
+    return area_shows(344, top, 443, top + 8, 440, top, utf8_text, Justify::right, 8, 15);
+}
+
+// The lines under the buttons: the path, then the chosen file's whole name.
+bool path_line_shows(const std::string& utf8_text) {
+    return area_shows(178, 284, 462, 293, 180, 285, utf8_text, Justify::left, 8, 15);
+}
+bool chosen_name_line_shows(const std::string& utf8_text) {
+    return area_shows(178, 294, 462, 304, 180, 295, utf8_text, Justify::left, 15, 4);
+}
+
 std::vector<PointerPoll> repeated(const std::vector<PointerPoll>& polls, int times) {
     std::vector<PointerPoll> all;
     for (int i = 0; i < times; ++i) all.insert(all.end(), polls.begin(), polls.end());
@@ -324,6 +350,76 @@ TEST_F(FileSelectorTest, LongNamesThatDifferAtTheirEndShowApart) {
     }
 }
 
+TEST_F(FileSelectorTest, LongNamesThatWouldShowAlikeShowWhereTheyDiffer) {
+    make_files(home, {"interview_anna_take1.voc", "interview_bob_take1.voc", "interview_carl_take1.voc",
+                      "recording_2024_01.voc"});
+    run_until_script_ends({});
+    EXPECT_TRUE(file_row_shows(1, "in~anna~.voc"));
+    EXPECT_TRUE(file_row_shows(2, "in~bob_~.voc"));
+    EXPECT_TRUE(file_row_shows(3, "in~carl~.voc"));
+    EXPECT_TRUE(file_row_shows(4, "recor~01.voc"));
+}
+
+TEST_F(FileSelectorTest, ThePathLineShowsTheDirectoryClippedFromTheLeft) {
+    const std::string takes = home + "/studio_archive/anna/projects/radio_play/takes";
+    make_files(takes, {"a.voc"});
+    fs::create_directory(takes + "/of_the_second_day");
+    fs::current_path(takes);
+    run_until_script_ends({});
+    EXPECT_TRUE(path_line_shows(".../anna/projects/radio_play/takes"));
+
+    // Into a directory and up again, the line follows.
+    graphics_mode();
+    run_until_script_ends(directory_row(3));
+    EXPECT_TRUE(path_line_shows(".../takes/of_the_second_day"));
+    graphics_mode();
+    run_until_script_ends(script({directory_row(3), directory_row(2)}));
+    EXPECT_TRUE(path_line_shows(".../anna/projects/radio_play/takes"));
+
+    set_drive_roots_for_tests({"/"});
+    fs::current_path("/");
+    graphics_mode();
+    run_until_script_ends({});
+    EXPECT_TRUE(path_line_shows("/"));
+}
+
+TEST_F(FileSelectorTest, TheChosenFilesWholeNameShowsUnderThePath) {
+    std::vector<std::string> names = numbered_files(21);
+    names.insert(names.end(), {"interview_anna_take1.voc", "interview_bob_take1.voc",
+                                "a_take_of_the_interview_far_longer_than_any_line.voc"});
+    make_files(home, names);
+    struct Case {
+        std::vector<PointerPoll> clicks;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {{}, "...iew_far_longer_than_any_line.voc"},
+        {file_row(1), "...iew_far_longer_than_any_line.voc"},
+        {file_row(2), "f000.voc"},
+        {script({file_row(2), file_row(3)}), "f001.voc"},
+        // A new page chooses its first row.
+        {script({file_row(2), file_page_down}), "f019.voc"},
+        {script({file_page_down, file_row(2)}), "f020.voc"},
+        {script({file_page_down, file_row(3)}), "interview_anna_take1.voc"},
+        {script({file_page_down, file_row(4)}), "interview_bob_take1.voc"},
+    };
+    for (const Case& c : cases) {
+        graphics_mode();
+        run_until_script_ends(c.clicks);
+        EXPECT_TRUE(chosen_name_line_shows(c.shown)) << c.shown;
+    }
+    graphics_mode();
+    EXPECT_EQ(run(script({file_page_down, file_row(4), load})), 1);
+    EXPECT_EQ(editor.file_name, "interview_bob_take1.voc");
+}
+
+TEST_F(FileSelectorTest, NoFileLeavesTheChosenNameLineEmpty) {
+    fs::create_directory(home + "/empty");
+    fs::current_path(home + "/empty");
+    run_until_script_ends({});
+    EXPECT_EQ(count_colour(178, 294, 462, 304, 7), 285 * 11);
+}
+
 TEST_F(FileSelectorTest, AtTheFilesystemRootThereIsNoDotOrDotDot) {
     set_drive_roots_for_tests({"/"});
     fs::current_path("/");
@@ -476,13 +572,15 @@ TEST_F(FileSelectorTest, PlainCaptionColoursAreSuspendedWhileOpen) {
 }
 
 TEST_F(FileSelectorTest, LooksAsDesignedInBothLanguages) {
-    make_files(home + "/a", numbered_files(23, "take", ".voc"));
-    make_files(home + "/a", {"Monkey.VOC", "speech.voc", "notes.txt"});
-    for (const char* name : {"drums", "voices", "Effects"}) fs::create_directories(home + "/a/" + std::string(name));
+    // The path line shows no more of the directory than its last 32 glyphs.
+    const std::string takes = home + "/studio_archive/anna/projects/radio_play/takes";
+    make_files(takes, numbered_files(23, "take", ".voc"));
+    make_files(takes, {"Monkey.VOC", "speech.voc", "notes.txt"});
+    for (const char* name : {"drums", "voices", "Effects"}) fs::create_directories(takes + "/" + std::string(name));
     fs::create_directories(home + "/b");
     fs::create_directories(home + "/c");
-    set_drive_roots_for_tests({home + "/b", home + "/a", home + "/c"});
-    fs::current_path(home + "/a");
+    set_drive_roots_for_tests({home + "/b", takes, home + "/c"});
+    fs::current_path(takes);
     for (const uint8_t english : {uint8_t{1}, uint8_t{0}}) {
         SCOPED_TRACE(english == 1 ? "English" : "German");
         graphics_mode();
