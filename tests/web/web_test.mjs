@@ -72,6 +72,9 @@ const setupDialogBox = {x1: 120, y1: 30, x2: 519, y2: 250};
 // The start dialog's line that names the build, shadow included: the one
 // place where the browser's dialog differs from the desktop's.
 const editionLine = {x1: 110, y1: 205, x2: 530, y2: 213};
+// The selector's line with the current directory's path: the page's drive B
+// and the desktop run's directory have other paths.
+const selectorPathLine = {x1: 178, y1: 284, x2: 462, y2: 293};
 // TONSPINDEL_UPDATE_GOLDEN=1 writes the browser's own golden screenshots
 // from the canvas instead of comparing (look at them before committing).
 const updateGolden = process.env.TONSPINDEL_UPDATE_GOLDEN === "1";
@@ -413,7 +416,8 @@ async function main() {
         // The selector over drive B, the first file chosen.
         await clickAndSettle(page, firstFile);
         await pointerOffCanvas(page);
-        await checkFrame(page, "the file selector equals the desktop frame", path.join(selectorRun, "main_screen.png"));
+        await checkFrame(page, "the file selector equals the desktop frame but for the directory's path",
+                         path.join(selectorRun, "main_screen.png"), selectorPathLine, true);
         await clickAndSettle(page, loadButton);
         const loaded = await fsBytes(page, home + "/daten.tmp");
         check("the file chosen in the selector is loaded", loaded !== null && loaded.length > 26);
