@@ -33,6 +33,7 @@
 #include "platform/disk.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
+#include "platform/pointer_testing.h"
 #include "platform/quit.h"
 #include "platform/window.h"
 #include "sound/scratch_store.h"

@@ -14,6 +14,7 @@
 #include "core/editor_state.h"
 #include "platform/cp437.h"
 #include "platform/pointer.h"
+#include "platform/pointer_testing.h"
 #include "platform/quit.h"
 #include "platform/window.h"
 #include "sound/loading.h"

@@ -1,4 +1,5 @@
 #include "platform/clock.h"
+#include "platform/clock_testing.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -7,16 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
 
 // Free bytes of the file system that holds this directory (available blocks
 // times fragment size), saturated at 4,294,967,295 so that it never wraps; 0
 // when it cannot be asked.
 uint32_t free_disk_space_of(const std::string& directory);
-// Tests: free_disk_space_of and free_disk_space_at report this value instead
-// of the real free space; nullopt ends it.
-void set_free_disk_space_for_tests(std::optional<uint32_t> bytes);
 // Length of a file in bytes, or -1 when it cannot be opened.
 int64_t file_length(const std::string& path);
 // Length in bytes of an open file, or -1; leaves its position and buffer alone.
@@ -132,9 +128,6 @@ enum class CopyOutcome { copied, untouched, torn };
 CopyOutcome copy_file_over_at(int directory, const std::string& source, const std::string& target,
                               uint8_t* block, std::size_t block_size);
 
-// Tests: the lock in lock_file_at fails with this error number instead of
-// being asked for; nullopt ends it.
-void set_lock_failure_for_tests(std::optional<int> error_number);
 // For a quit signal that ends the process at once: the file of the lock held
 // (lock_file_at) is deleted, by async-signal-safe calls only.
 void delete_held_lock_file_in_signal();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -21,3 +22,11 @@ struct StreamHooks {
 
 // nullptr puts back the plain streams.
 void set_stream_hooks_for_tests(const StreamHooks* hooks);
+
+// free_disk_space_of and free_disk_space_at report this value instead
+// of the real free space; nullopt ends it.
+void set_free_disk_space_for_tests(std::optional<uint32_t> bytes);
+
+// The lock in lock_file_at fails with this error number instead of
+// being asked for; nullopt ends it.
+void set_lock_failure_for_tests(std::optional<int> error_number);

@@ -1,4 +1,5 @@
 #include "platform/drives.h"
+#include "platform/drives_testing.h"
 
 #include <algorithm>
 #include <climits>

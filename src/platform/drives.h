@@ -21,9 +21,6 @@ void report_critical_error(int error_code, unsigned device_word);
 // Root of each drive by number (0 = A); "" for a drive that is not there
 // (B without a home directory).
 std::vector<std::string> drive_roots();
-// Tests: use these roots instead of the real ones (and forget the remembered
-// directories); an empty list goes back to the real drives.
-void set_drive_roots_for_tests(std::vector<std::string> roots);
 // The drive whose root is the longest prefix of the directory; A when none is.
 int drive_of_directory(const std::vector<std::string>& roots, const std::string& directory);
 // The directory last used on the drive with this root, at first the root.

@@ -4,6 +4,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "platform/heap_testing.h"
 #include "platform/process.h"
 
 namespace {

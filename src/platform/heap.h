@@ -18,5 +18,3 @@ void set_out_of_memory_handler(OutOfMemoryHandler handler);
 HeapBlock take_block(std::size_t bytes);
 // Free heap bytes as the system reports available memory, capped at 65535.
 unsigned free_heap_bytes();
-// Tests: the n-th block request from now on fails (1 = the next); 0 turns it off.
-void fail_block_request(int n);

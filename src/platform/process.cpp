@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "platform/process_testing.h"
 
 namespace {
 bool throw_instead = false;

@@ -13,9 +13,3 @@ void wait_for_key();
 // End the process with this code.
 [[noreturn]] void end_process(int code);
 
-// Tests: end_process throws ProcessEnded instead of ending the process, so a
-// whole run of the program can be driven inside a test.
-struct ProcessEnded {
-    int code;
-};
-void throw_on_process_end(bool enabled);

@@ -12,6 +12,7 @@
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
 #include "ui/file_names.h"
+#include "ui/play_box_testing.h"
 #include "ui/two_languages.h"
 #include "ui/widgets.h"
 

@@ -19,5 +19,3 @@ void play_file(const char* name);
 // One pass moves the bar one pixel a side and lasts at least 10 ms.
 void wait_while_sounding();
 
-// Tests: false lets the passes run as fast as the pointer polls.
-void set_pass_pacing_for_tests(bool paced);

@@ -11,6 +11,7 @@
 #include "app/control_table.h"
 #include "core/editor_state.h"
 #include "platform/disk.h"
+#include "platform/disk_testing.h"
 #include "platform/graphics.h"
 #include "support/app_session.h"
 #include "support/edit_checks.h"

@@ -8,6 +8,7 @@
 #include "app/control_table.h"
 #include "core/editor_state.h"
 #include "platform/pointer.h"
+#include "platform/pointer_testing.h"
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
 #include "support/app_session.h"
@@ -15,6 +16,7 @@
 #include "support/disk_audio.h"
 #include "support/work_area.h"
 #include "ui/play_box.h"
+#include "ui/play_box_testing.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "edit/buffer_ops.h"
 #include "edit/sample_rules.h"
 #include "platform/disk.h"
+#include "platform/disk_testing.h"
 #include "sound/scratch_store.h"
 #include "support/edit_checks.h"
 #include "support/edit_reference.h"

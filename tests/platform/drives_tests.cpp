@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/drives.h"
+#include "platform/drives_testing.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;

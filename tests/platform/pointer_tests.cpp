@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "platform/pointer.h"
+#include "platform/pointer_testing.h"
 #include "platform/process.h"
+#include "platform/process_testing.h"
 #include "platform/quit.h"
 
 namespace {

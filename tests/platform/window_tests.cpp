@@ -8,6 +8,7 @@
 
 #include "platform/graphics.h"
 #include "platform/pointer.h"
+#include "platform/pointer_testing.h"
 #include "platform/window.h"
 #include "support/scratch_dir.h"
 

@@ -15,6 +15,7 @@
 #include "app/control_table.h"
 #include "core/editor_state.h"
 #include "platform/disk.h"
+#include "platform/disk_testing.h"
 #include "sound/scratch_store.h"
 #include "support/app_session.h"
 #include "support/as_nobody.h"

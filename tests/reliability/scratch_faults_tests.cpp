@@ -28,6 +28,7 @@
 #include "ui/main_screen_layout.h"
 #include "ui/message_box.h"
 #include "ui/play_box.h"
+#include "ui/play_box_testing.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "platform/disk_testing.h"
 #include "sound/converting.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+#include "platform/disk_testing.h"
+#include "platform/process_testing.h"
 #include "sound/loading.h"
 
 #include <gtest/gtest.h>

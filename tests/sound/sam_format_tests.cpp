@@ -1,3 +1,4 @@
+#include "platform/disk_testing.h"
 #include "sound/sam_format.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "platform/disk_testing.h"
 #include "sound/scratch_store.h"
 
 #include <gtest/gtest.h>

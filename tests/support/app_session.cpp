@@ -1,4 +1,6 @@
 #include "support/app_session.h"
+#include "platform/process_testing.h"
+#include "platform/pointer_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "support/screen_compare.h"
 #include "support/waiting.h"
 #include "ui/play_box.h"
+#include "ui/play_box_testing.h"
 
 void DiskAudioTest::SetUp() {
     ScratchDirTest::SetUp();

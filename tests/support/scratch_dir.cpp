@@ -1,4 +1,6 @@
 #include "support/scratch_dir.h"
+#include "platform/disk_testing.h"
+#include "platform/process_testing.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,6 @@
 #include "support/window_user.h"
+#include "platform/process_testing.h"
+#include "platform/clock_testing.h"
 
 #include <SDL.h>
 

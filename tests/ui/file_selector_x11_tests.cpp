@@ -5,7 +5,9 @@
 
 #include "core/editor_state.h"
 #include "platform/clock.h"
+#include "platform/clock_testing.h"
 #include "platform/drives.h"
+#include "platform/drives_testing.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "platform/window.h"

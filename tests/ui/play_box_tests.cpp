@@ -8,7 +8,9 @@
 #include "platform/disk.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
+#include "platform/pointer_testing.h"
 #include "platform/process.h"
+#include "platform/process_testing.h"
 #include "platform/quit.h"
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
@@ -16,6 +18,7 @@
 #include "support/screen_compare.h"
 #include "support/voice_blocks.h"
 #include "ui/play_box.h"
+#include "ui/play_box_testing.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "core/editor_state.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
+#include "platform/pointer_testing.h"
 #include "platform/process.h"
 #include "platform/quit.h"
 #include "support/dialog_clicks.h"

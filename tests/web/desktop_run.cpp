@@ -17,8 +17,11 @@
 
 #include "app/startup.h"
 #include "platform/drives.h"
+#include "platform/drives_testing.h"
 #include "platform/pointer.h"
+#include "platform/pointer_testing.h"
 #include "platform/process.h"
+#include "platform/process_testing.h"
 #include "platform/saved_files.h"
 #include "platform/window.h"
 
