@@ -87,12 +87,12 @@ TEST_F(CommandsTest, InsertRefusesAMissingBufferAndTooLittleSpace) {
     enter_main_screen(ramp(100));
     const std::vector<uint8_t> work_area = read_file_bytes("daten.tmp");
     EXPECT_FALSE(run_main_loop(insert_click));
-    EXPECT_EQ(editor.message_code, 1);
+    EXPECT_EQ(editor.message_code, message_missing_buffer);
     editor.message_code = 0;
     make_buffer(1, std::vector<uint8_t>(30, 9));
     set_free_disk_space_for_tests(30 + 100 + 50);
     EXPECT_FALSE(run_main_loop(insert_click));
-    EXPECT_EQ(editor.message_code, 2);
+    EXPECT_EQ(editor.message_code, message_disk_full);
     editor.message_code = 0;
     EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
     EXPECT_FALSE(file_exists("2616.tmp"));
@@ -170,7 +170,7 @@ TEST_F(CommandsTest, PlayingThePartPlaysExactlyM1ToM2AndKeepsTheView) {
     // Without the space for its play file nothing plays.
     set_free_disk_space_for_tests(m2 - m1 + 50);
     EXPECT_FALSE(run_main_loop(script({play_click})));
-    EXPECT_EQ(editor.message_code, 2);
+    EXPECT_EQ(editor.message_code, message_disk_full);
 }
 
 TEST_F(CommandsTest, PlayingBuffer7NamesItInThePlayBoxAndKeepsTheName) {
@@ -193,7 +193,7 @@ TEST_F(CommandsTest, PlayingBuffer7NamesItInThePlayBoxAndKeepsTheName) {
 
     editor.play_buffer = 8;
     EXPECT_FALSE(run_main_loop(play_buffer_click));
-    EXPECT_EQ(editor.message_code, 1);
+    EXPECT_EQ(editor.message_code, message_missing_buffer);
     EXPECT_EQ(editor.file_name, "SOUND.VOC");
 }
 

@@ -92,7 +92,7 @@ TEST_F(ControlTableTest, LevelCommandsRedrawEvenWhenTheirPassFails) {
         mark_samples(100, 200);
         editor.message_code = 0;
         run_command(control);
-        EXPECT_EQ(editor.message_code, 8);
+        EXPECT_EQ(editor.message_code, message_work_files);
         EXPECT_EQ(editor.mark2_x, 639);
         EXPECT_EQ(editor.view_length, work_samples);
     }

@@ -129,7 +129,7 @@ TEST_F(MainLoopTest, AFailingCommandShowsItsBoxOnlyAfterTheButtonIsUp) {
     // Insert of a missing buffer, held and never released: no box yet.
     std::vector<PointerPoll> held(50, PointerPoll{left_button, 412, 405});
     EXPECT_FALSE(run_main_loop(held));
-    EXPECT_EQ(editor.message_code, 1);
+    EXPECT_EQ(editor.message_code, message_missing_buffer);
     EXPECT_EQ(pixel_at(205, 140), 0) << "no box while the button is down";
 
     // Released: the button comes up first, then the box waits for its click.

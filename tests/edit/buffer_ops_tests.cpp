@@ -66,7 +66,7 @@ TEST_F(BufferOps, StoringNeedsMoreThanThePartPlus50Free) {
     set_free_disk_space_for_tests(100 + 50);
     paint_progress_strip();
     store_part_in_buffer();
-    EXPECT_EQ(editor.message_code, 2);
+    EXPECT_EQ(editor.message_code, message_disk_full);
     EXPECT_FALSE(file_exists("001.tmp"));
     EXPECT_TRUE(progress_strip_untouched());
 
@@ -271,7 +271,7 @@ TEST_F(BufferOps, GrowingPastTheLongestWorkAreaIsRefusedBeforeWriting) {
         editor.message_code = 0;
         paint_progress_strip();
         c.operation();
-        EXPECT_EQ(editor.message_code, 5) << c.name;
+        EXPECT_EQ(editor.message_code, message_too_long) << c.name;
         EXPECT_EQ(editor.sample_count, max_work_area_samples - 10) << c.name;
         EXPECT_TRUE(progress_strip_untouched()) << c.name;
         EXPECT_FALSE(file_exists("2616.tmp")) << c.name;

@@ -185,14 +185,14 @@ TEST_F(DelayEffects, GrowthPastTheLimitIsRefusedBeforeAnythingIsWritten) {
     make_work_area(std::vector<uint8_t>(max_work_area_samples - 500, 200));
     const std::vector<uint8_t> before = read_file_bytes("daten.tmp");
     delay_effect_whole(room);
-    EXPECT_EQ(editor.message_code, 5);
+    EXPECT_EQ(editor.message_code, message_too_long);
     EXPECT_EQ(editor.sample_count, max_work_area_samples - 500);
     EXPECT_TRUE(read_file_bytes("daten.tmp") == before);
 
     editor.message_code = 0;
     set_marks(0, 639);
     delay_effect_part(hall);
-    EXPECT_EQ(editor.message_code, 5);
+    EXPECT_EQ(editor.message_code, message_too_long);
     EXPECT_TRUE(read_file_bytes("daten.tmp") == before);
     EXPECT_EQ(editor.mark2_x, 639);
 }

@@ -167,7 +167,7 @@ TEST_F(ReverseDelete, DeletingNeedsMoreThanSampleCountPlus40Free) {
     set_free_disk_space_for_tests(1000 + 40);
     paint_progress_strip();
     run_command(Control::delete_part);
-    EXPECT_EQ(editor.message_code, 2);
+    EXPECT_EQ(editor.message_code, message_disk_full);
     EXPECT_TRUE(progress_strip_untouched());
     EXPECT_TRUE(read_file_bytes("daten.tmp") == before);
     EXPECT_FALSE(file_exists("netad.tmp"));

@@ -190,7 +190,7 @@ TEST_F(SpeedOps, SpeedDownPastTheLongestWorkAreaIsRefusedBeforeWriting) {
     const Samples before = read_file_bytes("daten.tmp");
     mark_samples(0, 100);  // 100 samples slowed by 9 become 110
     speed_down_part(9);
-    EXPECT_EQ(editor.message_code, 5);
+    EXPECT_EQ(editor.message_code, message_too_long);
     EXPECT_FALSE(file_exists("netad.tmp"));
     EXPECT_EQ(editor.sample_count, max_work_area_samples - 5);
     EXPECT_TRUE(read_file_bytes("daten.tmp") == before);

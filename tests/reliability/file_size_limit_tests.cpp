@@ -146,7 +146,7 @@ TEST_F(FileSizeLimitTest, ARecordingThatPassesTheLimitLeavesTheBufferAsItWas) {
     }
     const std::string console = testing::internal::GetCapturedStderr();
     EXPECT_NE(console.find("FEHLER BEI DER AUFNAHME !"), std::string::npos) << console;
-    EXPECT_EQ(editor.message_code, 2);
+    EXPECT_EQ(editor.message_code, message_disk_full);
     EXPECT_EQ(buffer_samples(1), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_TRUE(same_contents(before, directory_contents()));
 }

@@ -228,7 +228,7 @@ TEST_F(FullDiskTest, TheFreeSpaceRuleRefusesEveryWriterBeforeItWrites) {
         leave_free(operation.bound() / page_bytes * page_bytes);
         const Before before = take_before();
         operation.run();
-        EXPECT_EQ(editor.message_code, 2);
+        EXPECT_EQ(editor.message_code, message_disk_full);
         expect_as_before(before);
     }
 }
@@ -256,7 +256,7 @@ TEST_F(FullDiskTest, WithRoomEnoughEveryWriterRunsToItsEnd) {
         operation.prepare(dir);
         const DirectoryContents before = files_on_disk();
         operation.run();
-        EXPECT_NE(editor.message_code, 2);
+        EXPECT_NE(editor.message_code, message_disk_full);
         EXPECT_NE(editor.message_code, message_save_failed);
         EXPECT_NE(files_on_disk(), before) << "it wrote";
         expect_consistent_work_area();
@@ -275,7 +275,7 @@ TEST_F(FullDiskTest, APlayFileTheDiskHasNoRoomForIsNotKept) {
         set_free_disk_space_for_tests(unlimited_free_space);
         const Before before = take_before();
         EXPECT_FALSE(build_play_file(0, editor.sample_count, buffer_number));
-        EXPECT_EQ(editor.message_code, 2);
+        EXPECT_EQ(editor.message_code, message_disk_full);
         expect_as_before(before);
     }
 }
@@ -321,7 +321,7 @@ TEST_F(FullDiskTest, ARecordingThatFillsTheDiskLeavesNoBuffer) {
     const std::string console = testing::internal::GetCapturedStderr();
     EXPECT_NE(console.find("FEHLER BEI DER AUFNAHME !"), std::string::npos) << "the card's write failed";
     EXPECT_GT(scripted_polls_left(), 50) << "the recording ended before the right button";
-    EXPECT_EQ(editor.message_code, 2);
+    EXPECT_EQ(editor.message_code, message_disk_full);
     expect_as_before(before);
     EXPECT_FALSE(file_exists(buffer_file_name(4)));
     EXPECT_FALSE(file_exists(recording_file));

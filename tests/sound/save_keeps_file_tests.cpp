@@ -237,7 +237,7 @@ TEST_F(SaveKeepsFileTest, AHardLinkedFileThatCannotBeWrittenIsLeftWhole) {
         const AsNobody nobody(true);
         save_work_area_file();
     }
-    EXPECT_EQ(editor.message_code, 7);
+    EXPECT_EQ(editor.message_code, message_save_failed);
     EXPECT_EQ(read_file_bytes("lied.voc"), old_bytes);
     EXPECT_EQ(read_file_bytes("zweit.voc"), old_bytes);
     EXPECT_EQ(facts_of("lied.voc").st_nlink, 2u);
@@ -256,7 +256,7 @@ TEST_F(SaveKeepsFileTest, LinksThatEndNowhereAFileCanBeSavedAreRefused) {
         editor.file_path = dir + "/" + name;
         editor.message_code = 0;
         save_work_area_file();
-        EXPECT_EQ(editor.message_code, 7) << name;
+        EXPECT_EQ(editor.message_code, message_save_failed) << name;
         EXPECT_TRUE(fs::is_symlink(name)) << name;
         EXPECT_TRUE(temporaries_in(".").empty()) << name;
         EXPECT_FALSE(file_exists(save_journal_file)) << name;
@@ -302,7 +302,7 @@ TEST_F(SaveKeepsFileTest, FileSaveNeverWritesIntoADirectoryThatTookTheLoadedOnes
         editor.message_code = 0;
         save_work_area_file();
 
-        EXPECT_EQ(editor.message_code, 7);
+        EXPECT_EQ(editor.message_code, message_save_failed);
         if (c.unrelated_name != nullptr) {
             EXPECT_EQ(read_file_bytes(std::string("A/") + c.unrelated_name), unrelated);
         }

@@ -296,7 +296,7 @@ TEST_F(SavingTest, MissingBufferGivesMessage1AndWritesNothing) {
     write_file_bytes("PUFF_003.VOC", {9, 9});
     editor.save_buffer = 3;
     save_buffer_file();
-    EXPECT_EQ(editor.message_code, 1);
+    EXPECT_EQ(editor.message_code, message_missing_buffer);
     EXPECT_EQ(read_file_bytes("PUFF_003.VOC"), (Bytes{9, 9}));
     EXPECT_TRUE(leftovers(dir).empty());
 }
@@ -328,7 +328,7 @@ TEST_F(SavingTest, FreeSpaceMustExceedTheNewFileAndFifty) {
         set_free_disk_space_for_tests(static_cast<uint32_t>(c.size + 50));
         editor.message_code = 0;
         save();
-        EXPECT_EQ(editor.message_code, 2) << c.name;
+        EXPECT_EQ(editor.message_code, message_disk_full) << c.name;
         EXPECT_EQ(read_file_bytes(target), (Bytes{1, 2, 3})) << c.name;
         EXPECT_TRUE(leftovers(dir).empty()) << c.name;
 
@@ -365,7 +365,7 @@ TEST_F(SavingTest, AFailingWriteKeepsTheOldFile) {
         editor.file_path = c.path;
         editor.message_code = 0;
         save_work_area_file();
-        EXPECT_EQ(editor.message_code, 7) << c.name;
+        EXPECT_EQ(editor.message_code, message_save_failed) << c.name;
         EXPECT_TRUE(leftovers(c.directory).empty()) << c.name;
     }
     EXPECT_FALSE(file_exists("fehlt"));
@@ -381,7 +381,7 @@ TEST_F(SavingTest, AReadOnlyDirectoryKeepsTheOldFile) {
     editor.file_path = "nur_lesen/alt.voc";
     save_work_area_file();
     chmod("nur_lesen", 0755);
-    EXPECT_EQ(editor.message_code, 7);
+    EXPECT_EQ(editor.message_code, message_save_failed);
     EXPECT_EQ(read_file_bytes("nur_lesen/alt.voc"), (Bytes{1, 2, 3}));
     EXPECT_TRUE(leftovers(dir + "/nur_lesen").empty());
 }
@@ -447,7 +447,7 @@ TEST_F(SavingTest, AFullOrReadOnlyDiskKeepsTheOldFile) {
             save_work_area_file();
         }
         fs::current_path(dir);
-        EXPECT_EQ(editor.message_code, 7) << c.name;
+        EXPECT_EQ(editor.message_code, message_save_failed) << c.name;
         EXPECT_EQ(read_file_bytes(disk.path + "/alt.voc"), old_bytes) << c.name;
         EXPECT_EQ(read_file_bytes(disk.path + "/alt.sam"), old_bytes) << c.name;
         EXPECT_EQ(read_file_bytes(disk.path + "/PUFF_001.VOC"), old_bytes) << c.name;
@@ -465,7 +465,7 @@ TEST_F(SavingTest, FreeSpaceIsThatOfTheTargetsFileSystem) {
     make_work_area(samples_of_length(100000), 131);
     editor.file_path = disk.path + "/alt.voc";
     save_work_area_file();
-    EXPECT_EQ(editor.message_code, 2);
+    EXPECT_EQ(editor.message_code, message_disk_full);
     EXPECT_EQ(read_file_bytes(disk.path + "/alt.voc"), (Bytes{1, 2, 3}));
     EXPECT_TRUE(leftovers(disk.path).empty());
 
@@ -503,7 +503,7 @@ TEST_F(SavingTest, ATakenTemporaryNameIsLeftAloneAndTheNextOneUsed) {
     }
     write_file_bytes("alt.voc", {1});
     save_work_area_file();
-    EXPECT_EQ(editor.message_code, 7);
+    EXPECT_EQ(editor.message_code, message_save_failed);
     EXPECT_EQ(read_file_bytes("alt.voc"), (Bytes{1}));
     EXPECT_FALSE(file_exists(save_journal_file));
 }

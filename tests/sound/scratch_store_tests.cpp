@@ -69,10 +69,10 @@ TEST_F(ScratchStoreTest, GrowthStopsAtTheLargestWorkAreaTheLengthFieldHolds) {
     EXPECT_TRUE(growth_allowed(16777213));
     EXPECT_EQ(editor.message_code, 0);
     EXPECT_FALSE(growth_allowed(16777214));
-    EXPECT_EQ(editor.message_code, 5);
+    EXPECT_EQ(editor.message_code, message_too_long);
     editor.message_code = 0;
     EXPECT_FALSE(growth_allowed(0x100000000ull));
-    EXPECT_EQ(editor.message_code, 5);
+    EXPECT_EQ(editor.message_code, message_too_long);
 }
 
 TEST_F(ScratchStoreTest, SealingAnEmptyWorkAreaGivesLengthTwo) {
