@@ -65,14 +65,22 @@ uint64_t twice_size_bound() { return 2 * uint64_t{editor.sample_count}; }
 
 void request_exit() { loop_state.quit_requested = 1; }
 
+// A control's face, which the screen draws, and its command, which the
+// main loop runs.
+struct ControlRecord {
+    ControlFace face;
+    ControlCommand command;
+};
+
 // An effect button: its second line names its scope, which the up/down
 // squares beside it choose, labelled inside the button.
 constexpr ControlRecord effect_button(ScreenRect box, TwoLanguageText line1, uint8_t EditorState::*scope,
                                       int up_square, ControlCommand command) {
-    return {box, effect_caption, line1, part_caption_text,
-            {scope, up_square, {box.x1 + 10, box.y1 + 16, box.x2 - 10, box.y1 + 28}, {box.x1 + 30, box.y1 + 19},
-             {box.x1 + 6, box.y1 + 19}, true},
-            {}, command};
+    return {{box, effect_caption, line1, part_caption_text,
+             {scope, up_square, {box.x1 + 10, box.y1 + 16, box.x2 - 10, box.y1 + 28}, {box.x1 + 30, box.y1 + 19},
+              {box.x1 + 6, box.y1 + 19}, true},
+             {}},
+            command};
 }
 
 // A buffer button: its second line ends in the buffer's number, which the
@@ -80,8 +88,8 @@ constexpr ControlRecord effect_button(ScreenRect box, TwoLanguageText line1, uin
 // carries "001".
 constexpr ControlRecord buffer_button(ScreenRect box, TwoLanguageText line1, int16_t EditorState::*number,
                                       int plus_square, ControlCommand command) {
-    return {box, buffer_caption, line1, {" Buffer 001", " Puffer 001"}, {},
-            {number, plus_square, {box.x1 + 66, box.y1 + 16, box.x1 + 95, box.y1 + 28}, {box.x1 + 70, box.y1 + 19}},
+    return {{box, buffer_caption, line1, {" Buffer 001", " Puffer 001"}, {},
+             {number, plus_square, {box.x1 + 66, box.y1 + 16, box.x1 + 95, box.y1 + 28}, {box.x1 + 70, box.y1 + 19}}},
             command};
 }
 
@@ -94,27 +102,27 @@ struct NamedControl {
 // In the order of Control. Setup and Exit take their captions from the fixed
 // texts of the screen.
 constexpr NamedControl named_controls[] = {
-    {Control::show_full, {{0, 300, 120, 330}, plain_caption, {"   Show", "  Anzeige"}, {"   Full", "   Alles"}, {}, {},
+    {Control::show_full, {{{0, 300, 120, 330}, plain_caption, {"   Show", "  Anzeige"}, {"   Full", "   Alles"}, {}, {}},
      {.action = show_whole_sample}}},
-    {Control::show_part, {{0, 330, 120, 360}, plain_caption, {"   Show", "  Anzeige"}, part_caption_text, {}, {},
+    {Control::show_part, {{{0, 330, 120, 360}, plain_caption, {"   Show", "  Anzeige"}, part_caption_text, {}, {}},
      {.action = show_part}}},
-    {Control::soundless, {{120, 300, 240, 330}, plain_caption,
-     part_caption_text, {" Soundless", "  Glätten"}, {}, {},
+    {Control::soundless, {{{120, 300, 240, 330}, plain_caption,
+     part_caption_text, {" Soundless", "  Glätten"}, {}, {}},
      {.guard = marked, .action = silence_part, .redraw = Redraw::always}}},
-    {Control::delete_part, {{120, 330, 240, 360}, plain_caption,
-     part_caption_text, {"  Delete", " Entfernen"}, {}, {},
+    {Control::delete_part, {{{120, 330, 240, 360}, plain_caption,
+     part_caption_text, {"  Delete", " Entfernen"}, {}, {}},
      {.guard = marked, .action = delete_part, .redraw = Redraw::unless_refused}}},
-    {Control::speed_down, {{240, 300, 360, 330}, plain_caption,
-     part_caption_text, {" Speed Down", " Langsamer"}, {}, {},
+    {Control::speed_down, {{{240, 300, 360, 330}, plain_caption,
+     part_caption_text, {" Speed Down", " Langsamer"}, {}, {}},
      {.guard = marked, .free_bound = twice_size_bound, .progress_code = progress_speed_down,
       .action = [] { speed_down_part(static_cast<int16_t>(editor.speed_down_interval)); },
       .redraw = Redraw::unless_refused}}},
-    {Control::speed_up, {{240, 330, 360, 360}, plain_caption,
-     part_caption_text, {" Speed Up", " Schneller"}, {}, {},
+    {Control::speed_up, {{{240, 330, 360, 360}, plain_caption,
+     part_caption_text, {" Speed Up", " Schneller"}, {}, {}},
      {.guard = marked, .free_bound = whole_size_bound, .progress_code = progress_speed_up,
       .action = [] { speed_up_part(static_cast<int16_t>(editor.speed_up_interval)); },
       .redraw = Redraw::unless_refused}}},
-    {Control::pack, {{480, 360, 600, 390}, plain_caption, {" File Packen", " File Packen"}, {"", ""}, {}, {},
+    {Control::pack, {{{480, 360, 600, 390}, plain_caption, {" File Packen", " File Packen"}, {"", ""}, {}, {}},
      {.guard = marked, .precheck = packing_possible, .free_bound = whole_size_bound,
       .progress_code = progress_pack, .action = pack_work_area}}},
     {Control::hall, effect_button({0, 360, 105, 390}, {"   Hall", "   Hall"}, &EditorState::hall_whole, 31,
@@ -157,15 +165,15 @@ constexpr NamedControl named_controls[] = {
     {Control::mix, buffer_button({360, 300, 465, 330}, {"From M.1 Mix", "Ab Mark1 Mix"}, &EditorState::mix_buffer, 65,
      {.precheck = mix_buffer_exists, .free_bound = mix_bound, .progress_code = progress_mix,
       .action = mix_from_buffer})},
-    {Control::load, {{480, 420, 600, 450}, file_caption, {" File Load", " File Laden"}, {"   PC.VOC", "   PC.VOC"},
-     {&EditorState::load_format, 69, {483, 436, 582, 448}, {486, 439}, {510, 439}, false}, {},
+    {Control::load, {{{480, 420, 600, 450}, file_caption, {" File Load", " File Laden"}, {"   PC.VOC", "   PC.VOC"},
+     {&EditorState::load_format, 69, {483, 436, 582, 448}, {486, 439}, {510, 439}, false}, {}},
      {.action = load_command}}},
-    {Control::save, {{480, 450, 600, 480}, file_caption, {" File Save", " Speichern"}, {"   PC.VOC", "   PC.VOC"},
-     {&EditorState::save_format, 71, {483, 466, 582, 478}, {486, 469}, {510, 469}, false}, {},
+    {Control::save, {{{480, 450, 600, 480}, file_caption, {" File Save", " Speichern"}, {"   PC.VOC", "   PC.VOC"},
+     {&EditorState::save_format, 71, {483, 466, 582, 478}, {486, 469}, {510, 469}, false}, {}},
      {.guard = marked, .action = save_work_area_file}}},
-    {Control::setup, {{600, 360, 639, 420}, plain_caption, {}, {}, {}, {},
+    {Control::setup, {{{600, 360, 639, 420}, plain_caption, {}, {}, {}, {}},
      {.right_edge = true, .action = run_setup_dialog}}},
-    {Control::exit, {{600, 420, 639, 480}, plain_caption, {}, {}, {}, {},
+    {Control::exit, {{{600, 420, 639, 480}, plain_caption, {}, {}, {}, {}},
      {.right_edge = true, .action = request_exit, .stays_pressed = true}}},
 };
 
@@ -180,7 +188,7 @@ static_assert(controls_in_enumeration_order(), "one record per control, in the o
 
 constexpr bool controls_on_screen() {
     for (const NamedControl& named : named_controls) {
-        if (!on_screen(named.record.box)) return false;
+        if (!on_screen(named.record.face.box)) return false;
     }
     return true;
 }
@@ -192,12 +200,19 @@ constexpr std::array<ControlRecord, control_count> controls = [] {
     return records;
 }();
 
+// The faces alone, for the screen.
+constexpr std::array<ControlFace, control_count> control_faces = [] {
+    std::array<ControlFace, control_count> faces{};
+    for (std::size_t i = 0; i < control_count; ++i) faces[i] = controls[i].face;
+    return faces;
+}();
+
 // The part of a button that is pressed and clicked: left of the squares of
 // its toggle where they lie over the button, as on File Load and File Save.
 constexpr ScreenRect face_of(const ControlRecord& record) {
-    ScreenRect face = record.box;
-    if (record.toggle.field != nullptr) {
-        const int squares_x = square_box(record.toggle.up_square_index).x1;
+    ScreenRect face = record.face.box;
+    if (record.face.toggle.field != nullptr) {
+        const int squares_x = square_box(record.face.toggle.up_square_index).x1;
         if (squares_x < face.x2) face.x2 = squares_x;
     }
     return face;
@@ -223,22 +238,22 @@ static_assert(faces_apart());
 template <auto part>
 constexpr std::size_t controls_with() {
     std::size_t count = 0;
-    for (const ControlRecord& record : controls) count += (record.*part).field != nullptr ? 1 : 0;
+    for (const ControlFace& face : control_faces) count += (face.*part).field != nullptr ? 1 : 0;
     return count;
 }
 
 // That part of each control that has it, in the order of Control.
 template <auto part>
 constexpr auto parts_of_controls() {
-    std::array<std::remove_cvref_t<decltype(controls[0].*part)>, controls_with<part>()> parts{};
+    std::array<std::remove_cvref_t<decltype(control_faces[0].*part)>, controls_with<part>()> parts{};
     std::size_t i = 0;
-    for (const ControlRecord& record : controls) {
-        if ((record.*part).field != nullptr) parts[i++] = record.*part;
+    for (const ControlFace& face : control_faces) {
+        if ((face.*part).field != nullptr) parts[i++] = face.*part;
     }
     return parts;
 }
-constexpr auto control_toggles = parts_of_controls<&ControlRecord::toggle>();
-constexpr auto control_selectors = parts_of_controls<&ControlRecord::selector>();
+constexpr auto control_toggles = parts_of_controls<&ControlFace::toggle>();
+constexpr auto control_selectors = parts_of_controls<&ControlFace::selector>();
 
 // After the press: the command's own checks, then its action between its
 // progress text and the redraw of the whole sample.
@@ -289,11 +304,13 @@ constexpr KeyControl key_controls[] = {
 
 }  // namespace
 
-const std::span<const ControlRecord> main_screen_controls{controls};
+const std::span<const ControlFace> main_screen_controls{control_faces};
 const std::span<const Toggle> toggles{control_toggles};
 const std::span<const BufferSelector> buffer_selectors{control_selectors};
 
-ScreenRect control_box(Control control) { return controls[static_cast<std::size_t>(control)].box; }
+ScreenRect control_box(Control control) { return controls[static_cast<std::size_t>(control)].face.box; }
+
+const ControlCommand& control_command(Control control) { return controls[static_cast<std::size_t>(control)].command; }
 
 void command_regions(const PointerPoll& poll) {
     for (const ControlRecord& record : controls) command_region(record, poll);

@@ -1,13 +1,15 @@
 #pragma once
 // The main screen's controls: their names, and the one table of their
-// records (ui/main_screen_controls.h), one each in the order of Control. The
-// screen draws the table, the toggles and the buffer selectors are gathered
-// from it, and the main loop runs each button's command from it.
+// records, one each in the order of Control: its face (ui/main_screen_controls.h)
+// and its command. The screen draws the faces, the toggles and the buffer
+// selectors are gathered from them, and the main loop runs each button's
+// command.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "core/message_codes.h"
 #include "platform/pointer.h"
 #include "ui/main_screen_controls.h"
 
@@ -20,8 +22,31 @@ enum class Control : uint8_t {
 };
 inline constexpr std::size_t control_count = static_cast<std::size_t>(Control::exit) + 1;
 
-// For the screen: the records in the order of Control.
-extern const std::span<const ControlRecord> main_screen_controls;
+// Whether the whole sample is redrawn after a button's action.
+enum class Redraw : uint8_t {
+    none,
+    always,
+    unless_refused,  // not when the action left a message code
+};
+
+// What a click on a button does, as the main loop runs it: nothing at all
+// unless the guard holds; then the press, the pre-check and the free-space
+// test, the progress text around the action, the redraw after it, and the
+// release.
+struct ControlCommand {
+    bool right_edge = false;               // the face's right edge counts as inside
+    bool (*guard)() = nullptr;             // nothing at all happens unless it holds
+    bool (*precheck)() = nullptr;          // after the press; sets message_code when it fails
+    uint64_t (*free_bound)() = nullptr;    // free_disk_space must exceed it
+    MessageCode progress_code = message_none;
+    void (*action)() = nullptr;
+    Redraw redraw = Redraw::none;          // of the whole sample, before the progress text goes
+    bool stays_pressed = false;            // EXIT: not released
+};
+
+// For the screen: the faces in the order of Control.
+extern const std::span<const ControlFace> main_screen_controls;
+const ControlCommand& control_command(Control control);
 
 ScreenRect control_box(Control control);
 

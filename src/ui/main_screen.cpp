@@ -15,7 +15,7 @@
 
 namespace {
 
-std::span<const ControlRecord> controls;
+std::span<const ControlFace> controls;
 
 constexpr ScreenRect panel_squares[] = {
     mark1_left_square, mark1_right_square, mark2_left_square,
@@ -65,10 +65,10 @@ std::string_view square_symbol(int index) {
     return index % 2 == 1 ? "↑" : "↓";
 }
 
-bool has_caption(const ControlRecord& record) { return !record.line1.english.empty(); }
+bool has_caption(const ControlFace& record) { return !record.line1.english.empty(); }
 
 void reset_toggles_and_buffers() {
-    for (const ControlRecord& record : controls) {
+    for (const ControlFace& record : controls) {
         if (record.toggle.field != nullptr) editor.*record.toggle.field = 0;
         if (record.selector.field != nullptr) editor.*record.selector.field = 1;
     }
@@ -86,7 +86,7 @@ void draw_caption_lines(int x, int y, int dx, int dy, const std::string& line1, 
     show_pointer();
 }
 
-void draw_control_caption(const ControlRecord& record) {
+void draw_control_caption(const ControlFace& record) {
     const std::string line2 = cp437(chosen_text(record.line2));
     const int colour = editor.plain_colours == 1 ? plain_caption : record.colour;
     draw_caption_lines(record.box.x1 + 1, record.box.y1 + 1, 6, line2.empty() ? 13 : 6,
@@ -106,7 +106,7 @@ void draw_box(const ScreenRect& box) { draw_raised_box(box.x1, box.y1, box.x2, b
 
 }  // namespace
 
-void set_main_screen_controls(std::span<const ControlRecord> records) { controls = records; }
+void set_main_screen_controls(std::span<const ControlFace> records) { controls = records; }
 
 void draw_main_screen() {
     graphics_mode();
@@ -145,23 +145,23 @@ void draw_main_screen() {
     // The squares come after the buttons: the format squares lie over the
     // right end of File Load and File Save. Setup and Exit come last: their
     // left edges lie on the right edges of the squares beside them.
-    for (const ControlRecord& record : controls) {
+    for (const ControlFace& record : controls) {
         if (has_caption(record)) draw_box(record.box);
     }
     for (int index = first_square_index; index <= last_square_index; ++index) draw_box(square_box(index));
     for (const ScreenRect& box : panel_squares) draw_box(box);
-    for (const ControlRecord& record : controls) {
+    for (const ControlFace& record : controls) {
         if (!has_caption(record)) draw_box(record.box);
     }
 
     for (const FixedText& text : fixed_texts) draw_fixed_text(text);
-    for (const ControlRecord& record : controls) {
+    for (const ControlFace& record : controls) {
         if (has_caption(record)) draw_control_caption(record);
     }
     for (int index = first_square_index; index <= last_square_index; ++index) draw_square_caption(index);
 
     // The down square of each toggle starts pressed.
-    for (const ControlRecord& record : controls) {
+    for (const ControlFace& record : controls) {
         if (record.toggle.field == nullptr) continue;
         const ScreenRect box = square_box(record.toggle.up_square_index + 1);
         press_button(box.x1, box.y1, box.x2, box.y2);

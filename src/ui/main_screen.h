@@ -6,7 +6,7 @@
 
 // The records of the buttons the screen draws and resets: start-up hands in
 // the control table; until then the screen has no buttons.
-void set_main_screen_controls(std::span<const ControlRecord> records);
+void set_main_screen_controls(std::span<const ControlFace> records);
 
 // The editor's one screen, in the chosen language, with its initial pressed
 // states. Resets the toggles and the buffer numbers.

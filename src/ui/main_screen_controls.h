@@ -1,13 +1,13 @@
 #pragma once
-// What a button of the main screen is: where it lies, its captions in both
-// languages and their colour group, the squares of its scope or format toggle
-// or of its buffer selector, and its command; and the small squares beside
-// the buttons. The screen draws the records start-up hands it (main_screen.h).
+// What the screen shows of a button of the main screen: where it lies, its
+// captions in both languages and their colour group, the squares of its
+// scope or format toggle or of its buffer selector; and the small squares
+// beside the buttons. The screen draws the faces start-up hands it
+// (main_screen.h).
 
 #include <cstdint>
 
 #include "core/editor_state.h"
-#include "core/message_codes.h"
 #include "core/screen_rect.h"
 #include "ui/two_languages.h"
 
@@ -106,34 +106,14 @@ struct BufferSelector {
     ScreenPoint number_at;
 };
 
-// Whether the whole sample is redrawn after a button's action.
-enum class Redraw : uint8_t {
-    none,
-    always,
-    unless_refused,  // not when the action left a message code
-};
-
-// What a click on a button does, as the main loop runs it: nothing at all
-// unless the guard holds; then the press, the pre-check and the free-space
-// test, the progress text around the action, the redraw after it, and the
-// release.
-struct ControlCommand {
-    bool right_edge = false;               // the face's right edge counts as inside
-    bool (*guard)() = nullptr;             // nothing at all happens unless it holds
-    bool (*precheck)() = nullptr;          // after the press; sets message_code when it fails
-    uint64_t (*free_bound)() = nullptr;    // free_disk_space must exceed it
-    MessageCode progress_code = message_none;
-    void (*action)() = nullptr;
-    Redraw redraw = Redraw::none;          // of the whole sample, before the progress text goes
-    bool stays_pressed = false;            // EXIT: not released
-};
-
-struct ControlRecord {
+// What the screen shows of a button: its box, captions and colour group,
+// and the squares of its toggle or buffer selector. What a click on it does
+// is the control table's (app/control_table.h).
+struct ControlFace {
     ScreenRect box;
     CaptionColour colour = plain_caption;
     TwoLanguageText line1;  // both lines placed inside the box; a lone line is centred
     TwoLanguageText line2;
     Toggle toggle;
     BufferSelector selector;
-    ControlCommand command;
 };

@@ -33,7 +33,9 @@ constexpr uint32_t work_samples = 1000;
 
 TEST(ControlTable, EveryControlHasAnAction) {
     ASSERT_EQ(main_screen_controls.size(), control_count);
-    for (const ControlRecord& record : main_screen_controls) EXPECT_NE(record.command.action, nullptr);
+    for (std::size_t i = 0; i < control_count; ++i) {
+        EXPECT_NE(control_command(static_cast<Control>(i)).action, nullptr) << i;
+    }
 }
 
 TEST_F(ControlTableTest, TheSampleIsRedrawnAfterACommandUnlessItRefused) {
