@@ -162,7 +162,7 @@ constexpr NamedControl named_controls[] = {
      {.action = load_command}}},
     {Control::save, {{480, 450, 600, 480}, file_caption, {" File Save", " Speichern"}, {"   PC.VOC", "   PC.VOC"},
      {&EditorState::save_format, 71, {483, 466, 582, 478}, {486, 469}, {510, 469}, false}, {},
-     {.guard = marked, .action = save_work_area_file}}},
+     {.guard = marked, .action = save_file_command}}},
     {Control::setup, {{600, 360, 639, 420}, plain_caption, {}, {}, {}, {},
      {.right_edge = true, .action = run_setup_dialog}}},
     {Control::exit, {{600, 420, 639, 480}, plain_caption, {}, {}, {}, {},

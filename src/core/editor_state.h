@@ -81,10 +81,11 @@ struct EditorState {
     // taken its name since.
     uint64_t loaded_directory_device = 0;
     uint64_t loaded_directory_inode = 0;
-    // The loaded file was decoded from another kind of sound: File Save
-    // writes a voice file beside it, never over it.
-    bool loaded_file_decoded = false;
-    // The paths this run loaded or saved, as they were given: a decoded
+    // The loaded file was converted as it loaded (another kind of sound, or
+    // a voice file of stereo or newer blocks): File Save writes beside it,
+    // never over it.
+    bool loaded_file_converted = false;
+    // The paths this run loaded or saved, as they were given: a converted
     // file's save may write over one of these, never over another file.
     std::vector<std::string> paths_of_this_run;
     std::string part_caption;

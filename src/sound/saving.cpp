@@ -219,14 +219,16 @@ void save_failed() { editor.message_code = message_save_failed; }
 
 // Both saves show their progress text themselves, not from the command
 // table: only once the target is found and its own file system has room.
-void save_to(const std::string& path, const FileIdentity& directory, uint64_t size, MessageCode progress,
+// True when the file was written.
+bool save_to(const std::string& path, const FileIdentity& directory, uint64_t size, MessageCode progress,
              const FileWriter& write) {
     SaveTarget target;
+    bool saved = false;
     if (!find_target(path, directory, target)) {
         save_failed();
     } else if (room_for(target.directory, size)) {
         begin_progress(progress);
-        const bool saved = replace_file(target, size, write);
+        saved = replace_file(target, size, write);
         end_progress();
         if (saved) {
             editor.paths_of_this_run.push_back(path);
@@ -235,6 +237,7 @@ void save_to(const std::string& path, const FileIdentity& directory, uint64_t si
         }
     }
     close_directory(target.handle);
+    return saved;
 }
 
 bool read_journal(JournalEntry& entry) {
@@ -322,7 +325,7 @@ std::string save_target_path(const std::string& loaded_path, uint8_t save_format
     return loaded_path;
 }
 
-std::string decoded_save_path(const std::string& loaded_path, uint8_t save_format) {
+std::string converted_save_path(const std::string& loaded_path, uint8_t save_format) {
     const std::string name = name_part(loaded_path);
     const std::size_t dot = name.rfind('.');
     const std::string stem = loaded_path.substr(0, loaded_path.size() - name.size() + std::min(dot, name.size()));
@@ -377,10 +380,12 @@ void save_work_area_file() {
     const uint64_t samples = editor.sample_count;
     const uint64_t size = as_sam ? samples : voice_file_size(samples);
     const FileIdentity loaded{editor.loaded_directory_device, editor.loaded_directory_inode};
-    const std::string target = editor.loaded_file_decoded ? decoded_save_path(editor.file_path, editor.save_format)
-                                                          : save_target_path(editor.file_path, editor.save_format);
-    save_to(target, loaded, size, progress_save_file,
-            as_sam ? FileWriter(write_work_area_sam) : FileWriter(write_work_area_voice));
+    const bool converted = editor.loaded_file_converted;
+    const std::string target = converted ? converted_save_path(editor.file_path, editor.save_format)
+                                         : save_target_path(editor.file_path, editor.save_format);
+    const bool saved = save_to(target, loaded, size, progress_save_file,
+                               as_sam ? FileWriter(write_work_area_sam) : FileWriter(write_work_area_voice));
+    if (saved && converted) editor.file_name = name_part(target);
 }
 
 void save_buffer_file() {
