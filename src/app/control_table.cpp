@@ -161,7 +161,7 @@ constexpr NamedControl named_controls[] = {
      {&EditorState::load_format, 69, {483, 436, 582, 448}, {486, 439}, {510, 439}, false}, {},
      {.action = load_command}}},
     {Control::save, {{480, 450, 600, 480}, file_caption, {" File Save", " Speichern"}, {"   PC.VOC", "   PC.VOC"},
-     {&EditorState::save_format, 71, {483, 466, 582, 478}, {486, 469}, {510, 469}, false}, {},
+     {&EditorState::save_format, 71, {483, 466, 582, 478}, {486, 469}, {510, 469}, false, 2}, {},
      {.guard = marked, .action = save_file_command}}},
     {Control::setup, {{600, 360, 639, 420}, plain_caption, {}, {}, {}, {},
      {.right_edge = true, .action = run_setup_dialog}}},

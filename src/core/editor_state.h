@@ -40,7 +40,7 @@ struct EditorState {
     uint8_t fade_out_whole = 0;
     uint8_t filter_whole = 0;
     uint8_t load_format = 0;  // 1: File Load shows "ATARI ST.SAM"
-    uint8_t save_format = 0;  // 1: File Save shows "ATARI ST.SAM"
+    uint8_t save_format = 0;  // 1: File Save shows "ATARI ST.SAM", 2: "PC.WAV"
     uint8_t reverse_whole = 0;
     uint8_t show_seconds = 0;
 

@@ -295,6 +295,7 @@ TEST_F(ConvertingTest, FileSaveWritesAVoiceFileBesideTheDecodedSource) {
     EXPECT_FALSE(file_exists("take-2.VOC"));
     EXPECT_EQ(read_file_bytes("take.VOC").size(), voice_file_size(editor.sample_count));
     EXPECT_EQ(converted_save_path("/x/a.b/take", 1), "/x/a.b/take.SAM") << "a name without an ending";
+    EXPECT_EQ(converted_save_path("/x/a.b/take.flac", 2), "/x/a.b/take.WAV");
 }
 
 // A voice file of stereo or newer blocks is converted too, so File Save
