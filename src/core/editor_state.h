@@ -85,6 +85,10 @@ struct EditorState {
     // a voice file of stereo or newer blocks): File Save writes beside it,
     // never over it.
     bool loaded_file_converted = false;
+    // Set by the command-line converter when given a rate: a plain voice
+    // file of another time constant is then converted to the rate shown,
+    // like any other sound, rather than loaded as it is.
+    bool resample_voice_files = false;
     // The paths this run loaded or saved, as they were given: a converted
     // file's save may write over one of these, never over another file.
     std::vector<std::string> paths_of_this_run;

@@ -62,7 +62,9 @@ bool run_voice_loading_flow(bool& converted_load) {
         converted_load = converted(load_decoded_file(conversion_time_constant()));
         return converted_load;
     }
-    if (survey.result == VoiceCheckResult::converted) {
+    const bool resampled = survey.result == VoiceCheckResult::ok && editor.resample_voice_files &&
+                           survey.time_constant != conversion_time_constant();
+    if (survey.result == VoiceCheckResult::converted || resampled) {
         converted_load = converted(load_converted_voice_file(survey, conversion_time_constant()));
         return converted_load;
     }
