@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/editor_state.h"
-#include "core/screen_hooks.h"
 #include "platform/cp437.h"
 #include "platform/disk.h"
 #include "platform/heap.h"
