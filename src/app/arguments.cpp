@@ -1,5 +1,6 @@
 #include "app/arguments.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,38 @@ bool asks_for_plain_colours(const char* argument) {
     return rest.find_first_of("./") == std::string_view::npos && !names_existing_file(argument);
 }
 
+// --convert IN OUT [--rate HZ], in any order.
+void read_convert_arguments(int argc, char** argv, ProgramArguments& arguments) {
+    arguments.request = ProgramRequest::convert;
+    std::vector<std::string> names;
+    bool rate_seen = false;
+    for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--convert") continue;
+        if (argument != "--rate") {
+            names.emplace_back(argument);
+            continue;
+        }
+        const char* value = i + 1 < argc ? argv[++i] : nullptr;
+        char* end = nullptr;
+        const long rate = value == nullptr ? 0 : std::strtol(value, &end, 10);
+        if (rate_seen || value == nullptr || end == value || *end != '\0' || rate < lowest_convert_rate_hz ||
+            rate > highest_convert_rate_hz) {
+            arguments.convert_problem = "--rate takes one rate from " + std::to_string(lowest_convert_rate_hz) +
+                                        " to " + std::to_string(highest_convert_rate_hz) + " Hz";
+            return;
+        }
+        rate_seen = true;
+        arguments.convert_rate_hz = static_cast<int32_t>(rate);
+    }
+    if (names.size() != 2) {
+        arguments.convert_problem = "--convert takes the names of two files, IN and OUT";
+        return;
+    }
+    arguments.convert_in = names[0];
+    arguments.convert_out = names[1];
+}
+
 }  // namespace
 
 ProgramArguments read_arguments(int argc, char** argv) {
@@ -46,6 +79,12 @@ ProgramArguments read_arguments(int argc, char** argv) {
         if (argument == "--help") arguments.request = ProgramRequest::help;
         if (argument == "--version") arguments.request = ProgramRequest::version;
         if (arguments.request != ProgramRequest::edit) return arguments;
+    }
+    for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+        if (std::string_view(argv[i]) == "--convert") {
+            read_convert_arguments(argc, argv, arguments);
+            return arguments;
+        }
     }
     // The option takes no place among the others: "n" after it is still first.
     std::vector<const char*> others;
@@ -77,6 +116,7 @@ ProgramArguments read_arguments(int argc, char** argv) {
 
 std::string usage_text() {
     return "Usage: tonspindel [--scratch=DIR|--scratch=auto] [n|N|/n|/N] [FILE]\n"
+           "       tonspindel --convert IN OUT [--rate HZ]\n"
            "       tonspindel --help | --version\n"
            "\n"
            "A mouse-driven editor for 8-bit mono sound samples in voice files (.voc).\n"
@@ -88,6 +128,14 @@ std::string usage_text() {
            "  --scratch=auto keep them in the first free one of\n"
            "                 $XDG_CACHE_HOME/tonspindel/1, 2, ... ($HOME/.cache when\n"
            "                 XDG_CACHE_HOME is not set), so that several editors run\n"
+           "  --convert IN OUT\n"
+           "                 convert IN (a voice file, a .sam file, or WAV, AIFF, FLAC,\n"
+           "                 Ogg, Opus, MP3) to OUT without a window: OUT ending in\n"
+           "                 .voc is a voice file, .sam a .sam file, .wav a WAVE file\n"
+           "                 (8-bit unsigned mono); exit 0, or 1 with a message on\n"
+           "                 standard error and OUT as it was\n"
+           "  --rate HZ      with --convert: the rate to convert to (4000 to 44100),\n"
+           "                 else IN's own for a plain voice file and 11000 for others\n"
            "  --help         print this text and end\n"
            "  --version      print the name and version and end\n"
            "\n"

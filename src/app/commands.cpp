@@ -11,6 +11,7 @@
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "sound/loading.h"
+#include "sound/saving.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
 #include "ui/file_names.h"
@@ -137,6 +138,15 @@ bool load_named_file(const std::string& path) {
 
 void load_dropped_file(const std::string& path) {
     if (load_named_file(path)) show_loaded_file();
+}
+
+void save_file_command() {
+    const std::string shown_name = editor.file_name;
+    save_work_area_file();
+    if (editor.file_name == shown_name) return;
+    hide_pointer();
+    draw_name_field();
+    show_pointer();
 }
 
 void draw_file_readouts() {

@@ -24,5 +24,9 @@ bool load_named_file(const std::string& path);
 // its rate and its name are shown as load_command shows them.
 void load_dropped_file(const std::string& path);
 
+// File Save; the name field then shows the file written, which after a
+// converted load is another than the loaded one.
+void save_file_command();
+
 // The rate readout and the name field of a newly loaded file.
 void draw_file_readouts();

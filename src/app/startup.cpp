@@ -10,6 +10,7 @@
 #include "app/arguments.h"
 #include "app/commands.h"
 #include "app/control_table.h"
+#include "app/converter.h"
 #include "app/main_loop.h"
 #include "core/editor_state.h"
 #include "core/screen_hooks.h"
@@ -266,6 +267,7 @@ void first_load(const ProgramArguments& arguments) {
 
 int run_program(int argc, char** argv) {
     const ProgramArguments arguments = read_arguments(argc, argv);
+    if (arguments.request == ProgramRequest::convert) run_converter(arguments);
     if (arguments.request != ProgramRequest::edit) {
         print_text(arguments.request == ProgramRequest::help ? usage_text() : version_text());
         end_process(exit_normal);

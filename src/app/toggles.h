@@ -15,9 +15,10 @@ extern const std::span<const Toggle> toggles;
 // The toggle that sets this field.
 const Toggle& toggle_of(uint8_t EditorState::*field);
 
-// The up square sets the field to 1, the down square back to 0; a click on
-// the square already pressed does nothing.
+// The up square steps the field on by one up to the toggle's last value
+// (1, or 2 for the save format: PC.VOC, ATARI ST.SAM, PC.WAV), the down
+// square back by one to 0; a click past either end does nothing.
 void toggle_region(const Toggle& toggle, const PointerPoll& poll);
-// Set the field (0 or 1) and draw the squares and the label to match, as a
+// Set the field (0 to its last value) and draw the squares and the label to match, as a
 // click on a square does.
 void set_toggle(const Toggle& toggle, uint8_t value);

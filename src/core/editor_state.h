@@ -40,7 +40,7 @@ struct EditorState {
     uint8_t fade_out_whole = 0;
     uint8_t filter_whole = 0;
     uint8_t load_format = 0;  // 1: File Load shows "ATARI ST.SAM"
-    uint8_t save_format = 0;  // 1: File Save shows "ATARI ST.SAM"
+    uint8_t save_format = 0;  // 1: File Save shows "ATARI ST.SAM", 2: "PC.WAV"
     uint8_t reverse_whole = 0;
     uint8_t show_seconds = 0;
 
@@ -81,10 +81,15 @@ struct EditorState {
     // taken its name since.
     uint64_t loaded_directory_device = 0;
     uint64_t loaded_directory_inode = 0;
-    // The loaded file was decoded from another kind of sound: File Save
-    // writes a voice file beside it, never over it.
-    bool loaded_file_decoded = false;
-    // The paths this run loaded or saved, as they were given: a decoded
+    // The loaded file was converted as it loaded (another kind of sound, or
+    // a voice file of stereo or newer blocks): File Save writes beside it,
+    // never over it.
+    bool loaded_file_converted = false;
+    // Set by the command-line converter when given a rate: a plain voice
+    // file of another time constant is then converted to the rate shown,
+    // like any other sound, rather than loaded as it is.
+    bool resample_voice_files = false;
+    // The paths this run loaded or saved, as they were given: a converted
     // file's save may write over one of these, never over another file.
     std::vector<std::string> paths_of_this_run;
     std::string part_caption;

@@ -195,6 +195,16 @@ bool make_private_directories(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string make_temporary_directory(const std::string& prefix) {
+    const char* base = std::getenv("TMPDIR");
+    std::string path = (base != nullptr && base[0] == '/' ? std::string(base) : std::string("/tmp")) + "/" + prefix +
+                       "XXXXXX";
+    if (mkdtemp(path.data()) == nullptr) return {};
+    return path;
+}
+
+bool remove_empty_directory(const std::string& path) { return rmdir(path.c_str()) == 0; }
+
 int current_directory_handle() { return AT_FDCWD; }
 
 int open_directory(const std::string& path) { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }

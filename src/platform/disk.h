@@ -36,6 +36,13 @@ std::string resolved_directory(const std::string& directory);
 // is there already keeps its mode.
 bool make_private_directories(const std::string& path);
 
+// A new directory of mode 0700 in $TMPDIR (/tmp when it is not set or not
+// absolute), its name prefix and six random characters; "" when none could
+// be made.
+std::string make_temporary_directory(const std::string& prefix);
+// Remove this directory once it is empty; false when it could not be.
+bool remove_empty_directory(const std::string& path);
+
 // The handle that stands for the process's current directory, whatever it is
 // at the moment of each call.
 int current_directory_handle();

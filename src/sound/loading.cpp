@@ -53,17 +53,20 @@ bool converted(bool loaded) {
 
 // Sound of another kind, or in the newer blocks, goes through a conversion,
 // whose free-space rule measures the converted length, not the file's.
-bool run_voice_loading_flow(bool& decoded) {
+bool run_voice_loading_flow(bool& converted_load) {
     const int64_t length = file_length(editor.file_path);
     if (!measurable(length)) return false;
     const VoiceSurvey survey = survey_voice_file(editor.file_path, keep_window_answering);
     // A file with the voice signature is read by the walk alone.
     if (survey.result == VoiceCheckResult::not_voice_file && !survey.signature_seen) {
-        decoded = converted(load_decoded_file(conversion_time_constant()));
-        return decoded;
+        converted_load = converted(load_decoded_file(conversion_time_constant()));
+        return converted_load;
     }
-    if (survey.result == VoiceCheckResult::converted) {
-        return converted(load_converted_voice_file(survey, conversion_time_constant()));
+    const bool resampled = survey.result == VoiceCheckResult::ok && editor.resample_voice_files &&
+                           survey.time_constant != conversion_time_constant();
+    if (survey.result == VoiceCheckResult::converted || resampled) {
+        converted_load = converted(load_converted_voice_file(survey, conversion_time_constant()));
+        return converted_load;
     }
     if (!room_to_load(length)) return false;
     if (survey.result == VoiceCheckResult::unreadable) {
@@ -84,8 +87,8 @@ bool run_voice_loading_flow(bool& decoded) {
 
 // File Save writes only into the directory the loaded file was in, never
 // into another one that takes that directory's name later.
-void remember_loaded_file(bool decoded) {
-    editor.loaded_file_decoded = decoded;
+void remember_loaded_file(bool converted_load) {
+    editor.loaded_file_converted = converted_load;
     editor.paths_of_this_run.push_back(editor.file_path);
     const std::string directory = std::filesystem::path(editor.file_path).parent_path().string();
     const FileIdentity identity = file_identity(directory.empty() ? "." : directory);
@@ -100,9 +103,9 @@ bool run_loading_flow() {
     // answering meanwhile. The flow shows it itself: File Load, a file named
     // on the command line and a dropped file all run it.
     begin_progress(progress_loading);
-    bool decoded = false;
-    const bool loaded = editor.load_format == 1 ? run_sam_loading_flow() : run_voice_loading_flow(decoded);
-    if (loaded) remember_loaded_file(decoded);
+    bool converted_load = false;
+    const bool loaded = editor.load_format == 1 ? run_sam_loading_flow() : run_voice_loading_flow(converted_load);
+    if (loaded) remember_loaded_file(converted_load);
     end_progress();
     return loaded;
 }

@@ -15,6 +15,7 @@
 #include "sound/sam_format.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
+#include "sound/wav_format.h"
 
 namespace {
 
@@ -219,14 +220,16 @@ void save_failed() { editor.message_code = message_save_failed; }
 
 // Both saves show their progress text themselves, not from the command
 // table: only once the target is found and its own file system has room.
-void save_to(const std::string& path, const FileIdentity& directory, uint64_t size, MessageCode progress,
+// True when the file was written.
+bool save_to(const std::string& path, const FileIdentity& directory, uint64_t size, MessageCode progress,
              const FileWriter& write) {
     SaveTarget target;
+    bool saved = false;
     if (!find_target(path, directory, target)) {
         save_failed();
     } else if (room_for(target.directory, size)) {
         begin_progress(progress);
-        const bool saved = replace_file(target, size, write);
+        saved = replace_file(target, size, write);
         end_progress();
         if (saved) {
             editor.paths_of_this_run.push_back(path);
@@ -235,6 +238,7 @@ void save_to(const std::string& path, const FileIdentity& directory, uint64_t si
         }
     }
     close_directory(target.handle);
+    return saved;
 }
 
 bool read_journal(JournalEntry& entry) {
@@ -309,24 +313,36 @@ bool write_work_area_sam(std::FILE* target, uint8_t* block) {
     return read;
 }
 
+bool write_work_area_wav(std::FILE* target, uint8_t* block) {
+    std::FILE* data = open_scratch_file(work_area_file, "rb");
+    if (data == nullptr) return false;
+    std::fseek(data, work_area_data_offset, SEEK_SET);
+    const uint64_t samples = editor.sample_count;
+    write_wav_header(target, samples, static_cast<uint32_t>(true_rate_from_time_constant(current_time_constant())));
+    const bool read = copy_bytes(data, target, samples, block);
+    write_wav_end(target, samples);
+    std::fclose(data);
+    return read;
+}
+
 }  // namespace
 
 std::string save_target_path(const std::string& loaded_path, uint8_t save_format) {
     const std::string stem = loaded_path.substr(0, loaded_path.size() < 4 ? 0 : loaded_path.size() - 4);
-    if (save_format == 1) {
-        if (ends_with_ignoring_case(loaded_path, voice_ending)) return stem + sam_ending;
-        if (ends_with_ignoring_case(loaded_path, sam_ending)) return loaded_path;
-        return loaded_path + sam_ending;
-    }
-    if (ends_with_ignoring_case(loaded_path, sam_ending)) return stem + voice_ending;
-    return loaded_path;
+    if (save_format == 0) return ends_with_ignoring_case(loaded_path, sam_ending) ? stem + voice_ending : loaded_path;
+    const std::string ending = save_format == 1 ? sam_ending : wav_ending;
+    if (ends_with_ignoring_case(loaded_path, ending)) return loaded_path;
+    const bool replaced = ends_with_ignoring_case(loaded_path, voice_ending) ||
+                          (save_format == 2 && ends_with_ignoring_case(loaded_path, sam_ending));
+    return replaced ? stem + ending : loaded_path + ending;
 }
 
-std::string decoded_save_path(const std::string& loaded_path, uint8_t save_format) {
+std::string converted_save_path(const std::string& loaded_path, uint8_t save_format) {
     const std::string name = name_part(loaded_path);
     const std::size_t dot = name.rfind('.');
     const std::string stem = loaded_path.substr(0, loaded_path.size() - name.size() + std::min(dot, name.size()));
-    const std::string ending = save_format == 1 ? ".SAM" : ".VOC";
+    const std::array<const char*, 3> endings{".VOC", ".SAM", ".WAV"};
+    const std::string ending = endings.at(save_format);
     const int directory = open_directory(directory_part(loaded_path));
     // Without its directory the save fails anyway, at the first name.
     if (directory < 0) return stem + ending;
@@ -373,14 +389,16 @@ bool is_save_temporary_path(const std::string& path) {
 }
 
 void save_work_area_file() {
-    const bool as_sam = editor.save_format == 1;
     const uint64_t samples = editor.sample_count;
-    const uint64_t size = as_sam ? samples : voice_file_size(samples);
+    const std::array<uint64_t, 3> sizes{voice_file_size(samples), samples, wav_file_size(samples)};
+    const std::array<FileWriter, 3> writers{write_work_area_voice, write_work_area_sam, write_work_area_wav};
+    const uint64_t size = sizes.at(editor.save_format);
     const FileIdentity loaded{editor.loaded_directory_device, editor.loaded_directory_inode};
-    const std::string target = editor.loaded_file_decoded ? decoded_save_path(editor.file_path, editor.save_format)
-                                                          : save_target_path(editor.file_path, editor.save_format);
-    save_to(target, loaded, size, progress_save_file,
-            as_sam ? FileWriter(write_work_area_sam) : FileWriter(write_work_area_voice));
+    const bool converted = editor.loaded_file_converted;
+    const std::string target = converted ? converted_save_path(editor.file_path, editor.save_format)
+                                         : save_target_path(editor.file_path, editor.save_format);
+    const bool saved = save_to(target, loaded, size, progress_save_file, writers.at(editor.save_format));
+    if (saved && converted) editor.file_name = name_part(target);
 }
 
 void save_buffer_file() {

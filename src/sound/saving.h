@@ -1,7 +1,7 @@
 #pragma once
 // Keeping edits: File Save writes the work area over the loaded file (as a
-// voice file or a ".sam" file, after save_format), Save Buffer writes a
-// buffer as "PUFF_%03d.VOC". A save never loses data: the new file is
+// voice file, a ".sam" file or a WAVE file, after save_format), Save
+// Buffer writes a buffer as "PUFF_%03d.VOC". A save never loses data: the new file is
 // written completely beside its target and only then renamed over it, and
 // a journal names the half-written file so that the next start removes it.
 // A save keeps what the replaced file had: its mode, its owner and group
@@ -29,7 +29,8 @@ inline constexpr char save_journal_writing = 'w';
 inline constexpr char save_journal_complete = 'c';
 
 // File Save: the work area to the loaded file's path (ending after
-// save_format), progress 120. Message 2 when the target's file system has
+// save_format), or beside a converted one, progress 120. After a converted
+// load, file_name becomes the saved file's name. Message 2 when the target's file system has
 // too little room, 7 when the file could not be written or the loaded file's
 // directory is no longer at its path; the old file then stays as it was.
 void save_work_area_file();
@@ -46,15 +47,16 @@ void save_buffer_file();
 void recover_interrupted_save();
 
 // The path File Save writes for a loaded file's path: with format 0 a ".sam"
-// ending (in any case) becomes ".voc"; with format 1 a ".voc" ending becomes
-// ".sam", a ".sam" ending stays and any other path gets ".sam" appended.
+// ending (in any case) becomes ".voc"; with format 1 (".sam") or 2 (".wav")
+// the format's own ending stays, a ".voc" ending (with format 2 a ".sam"
+// ending too) becomes the format's and any other path gets it appended.
 std::string save_target_path(const std::string& loaded_path, uint8_t save_format);
-// The path File Save writes after loading a file decoded from another kind
-// of sound, never the source: NAME.VOC (NAME.SAM with format 1) beside it, or
-// where that name is taken by a file this run neither loaded nor saved (see
+// The path File Save writes after a load that converted its file, never the
+// source: NAME.VOC (NAME.SAM with format 1, NAME.WAV with 2) beside it, or where that name is
+// the source's or taken by a file this run neither loaded nor saved (see
 // editor.paths_of_this_run), the first of NAME-2.VOC, NAME-3.VOC, ... that
 // is free or this run's.
-std::string decoded_save_path(const std::string& loaded_path, uint8_t save_format);
+std::string converted_save_path(const std::string& loaded_path, uint8_t save_format);
 // "PUFF_%03d.VOC".
 std::string buffer_save_name(int number);
 // Temporary name number 0 to 99 in this (resolved) directory.

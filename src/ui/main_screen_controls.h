@@ -95,6 +95,9 @@ struct Toggle {
     ScreenPoint up_text_at;
     ScreenPoint down_text_at;
     bool scope = true;  // false for a format toggle
+    // The up square steps the field on to this value, the down square back
+    // to 0: the save format has a third one.
+    uint8_t last_value = 1;
 };
 
 // The +/- square pair beside a buffer button: it steps the number of the

@@ -106,11 +106,47 @@ TEST_F(ArgumentsTest, TheRuleOfTheCommandLine) {
     }
 }
 
+TEST_F(ArgumentsTest, ConvertTakesTwoNamesAndARate) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string in;
+        std::string out;
+        int32_t rate_hz;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {{"--convert", "a.wav", "b.voc"}, "a.wav", "b.voc", 0, false},
+        {{"--convert", "a.wav", "b.voc", "--rate", "22050"}, "a.wav", "b.voc", 22050, false},
+        {{"--rate", "4000", "a.wav", "--convert", "b.sam"}, "a.wav", "b.sam", 4000, false},
+        {{"--convert", "a.wav", "b.voc", "--rate", "44100"}, "a.wav", "b.voc", 44100, false},
+        {{"--convert", "n", "noise.voc"}, "n", "noise.voc", 0, false},
+        {{"--convert", "a.wav"}, "", "", 0, true},
+        {{"--convert", "a.wav", "b.voc", "c.voc"}, "", "", 0, true},
+        {{"--convert", "a.wav", "b.voc", "--rate"}, "", "", 0, true},
+        {{"--convert", "a.wav", "b.voc", "--rate", "3999"}, "", "", 0, true},
+        {{"--convert", "a.wav", "b.voc", "--rate", "44101"}, "", "", 0, true},
+        {{"--convert", "a.wav", "b.voc", "--rate", "11k"}, "", "", 0, true},
+        {{"--convert", "a.wav", "b.voc", "--rate", "8000", "--rate", "8000"}, "", "", 0, true},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += "[" + argument + "]";
+        const ProgramArguments read_back = read(c.arguments);
+        EXPECT_EQ(read_back.request, ProgramRequest::convert) << shown;
+        EXPECT_EQ(read_back.convert_problem.empty(), !c.refused) << shown;
+        if (c.refused) continue;
+        EXPECT_EQ(read_back.convert_in, c.in) << shown;
+        EXPECT_EQ(read_back.convert_out, c.out) << shown;
+        EXPECT_EQ(read_back.convert_rate_hz, c.rate_hz) << shown;
+    }
+    EXPECT_EQ(read({"--convert", "a.wav", "b.voc", "--help"}).request, ProgramRequest::help);
+}
+
 TEST(ArgumentTexts, UsageAndVersionSayWhatTheProgramTakes) {
     EXPECT_EQ(usage_text().rfind("Usage: tonspindel [--scratch=DIR|--scratch=auto] [n|N|/n|/N] [FILE]\n", 0), 0u);
     for (const char* part : {"--help", "--version", "FILE", ".sam", "tonspindel(1)", "--scratch=DIR",
                              "$XDG_CACHE_HOME/tonspindel/1", "PUFF_nnn.VOC", "Space", "Escape", "Ctrl+S",
-                             "Ctrl+O", "Ctrl+Q"}) {
+                             "Ctrl+O", "Ctrl+Q", "--convert IN OUT [--rate HZ]", ".wav"}) {
         EXPECT_NE(usage_text().find(part), std::string::npos) << part;
     }
     EXPECT_EQ(version_text(), std::string("tonspindel ") + TONSPINDEL_TEST_VERSION + "\n");

@@ -11,7 +11,9 @@
 #include "sound/loading.h"
 #include "support/app_session.h"
 #include "support/scratch_dir.h"
+#include "support/screen_compare.h"
 #include "support/work_area.h"
+#include "ui/readouts.h"
 
 namespace {
 
@@ -62,6 +64,31 @@ TEST_F(SaveButtonsTest, FileSaveWithTheSecondFormatWritesSamFile) {
     EXPECT_EQ(editor.save_format, 1);
     EXPECT_EQ(read_file_bytes("song.sam"), (std::vector<uint8_t>{128, 255, 0, 127}));
     EXPECT_FALSE(file_exists("song.voc"));
+}
+
+// After a converted load the file written is another than the loaded one,
+// and the name field shows it.
+TEST_F(SaveButtonsTest, FileSaveAfterAConvertedLoadShowsTheSavedName) {
+    const std::vector<uint8_t> samples = ramp(3000);
+    const std::vector<uint8_t> stranger{'k', 'e', 'e', 'p'};
+    write_file_bytes("take.VOC", stranger);
+    enter_main_screen(samples);
+    editor.file_path = dir + "/take.voc";
+    editor.file_name = "take.voc";
+    editor.loaded_file_converted = true;
+
+    EXPECT_FALSE(run_main_loop(click_box(control_box(Control::save))));
+
+    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.file_name, "take-2.VOC");
+    EXPECT_EQ(read_file_bytes("take.VOC"), stranger);
+    EXPECT_EQ(samples_of(dir + "/take-2.VOC"), samples);
+    const std::vector<uint8_t> shown = screen_area(58, 286, 164, 298);
+    draw_name_field();
+    EXPECT_EQ(screen_area(58, 286, 164, 298), shown);
+    editor.file_name = "take.voc";
+    draw_name_field();
+    EXPECT_NE(screen_area(58, 286, 164, 298), shown);
 }
 
 TEST_F(SaveButtonsTest, FileSaveIsOfferedOnlyWithAMarkedPart) {

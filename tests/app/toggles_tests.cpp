@@ -51,13 +51,40 @@ TEST_F(TogglesTest, EachToggleSwitchesItsFieldSquaresAndCaption) {
             << "nothing right of the up text";
 
         const std::vector<uint8_t> up_state = whole_screen();
+        // The save format steps on to PC.WAV, drawn where PC.VOC is.
+        const bool third = toggle.field == &EditorState::save_format;
+        EXPECT_EQ(toggle.last_value, third ? 2 : 1);
+        if (third) {
+            EXPECT_FALSE(run_main_loop(click_square(up)));
+            EXPECT_EQ(editor.*toggle.field, 2);
+            EXPECT_TRUE(looks_pressed(up));
+            EXPECT_FALSE(looks_pressed(down));
+            EXPECT_EQ(count_colour(toggle.down_text_at.x + 8 * 6 + 2, bar.y1, bar.x2, bar.y2, text_colour), 0)
+                << "nothing right of PC.WAV";
+        }
+        const std::vector<uint8_t> last_state = whole_screen();
         EXPECT_FALSE(run_main_loop(click_square(up)));
-        EXPECT_EQ(whole_screen(), up_state) << "the pressed square does nothing";
+        EXPECT_EQ(whole_screen(), last_state) << "the pressed square does nothing at the last value";
 
+        if (third) {
+            EXPECT_FALSE(run_main_loop(click_square(down)));
+            EXPECT_EQ(editor.*toggle.field, 1);
+            EXPECT_EQ(whole_screen(), up_state) << "one step back";
+        }
         EXPECT_FALSE(run_main_loop(click_square(down)));
         EXPECT_EQ(editor.*toggle.field, 0);
         EXPECT_EQ(whole_screen(), start) << "back to the caption of the main screen";
     }
+}
+
+// The third save format as it looks, pixel for pixel.
+TEST_F(TogglesTest, TheSaveFormatPcWavLooksAsTheGoldenImage) {
+    editor.english = 1;
+    enter_main_screen(ramp(1000));
+    const ScreenRect up = square_box(toggle_of(&EditorState::save_format).up_square_index);
+    EXPECT_FALSE(run_main_loop(script({click_square(up), click_square(up)})));
+    ASSERT_EQ(editor.save_format, 2);
+    EXPECT_TRUE(screen_matches_golden(golden_path("ui", "main_screen_save_pc_wav")));
 }
 
 TEST(ToggleRecordsTest, FileLoadAndFileSaveChooseFormatsTheOthersScopesEachOnSquaresOfItsOwn) {

@@ -295,7 +295,43 @@ TEST_F(ConvertingTest, FileSaveWritesAVoiceFileBesideTheDecodedSource) {
     EXPECT_EQ(editor.message_code, 0);
     EXPECT_FALSE(file_exists("take-2.VOC"));
     EXPECT_EQ(read_file_bytes("take.VOC").size(), voice_file_size(editor.sample_count));
-    EXPECT_EQ(decoded_save_path("/x/a.b/take", 1), "/x/a.b/take.SAM") << "a name without an ending";
+    EXPECT_EQ(converted_save_path("/x/a.b/take", 1), "/x/a.b/take.SAM") << "a name without an ending";
+    EXPECT_EQ(converted_save_path("/x/a.b/take.flac", 2), "/x/a.b/take.WAV");
+}
+
+// A voice file of stereo or newer blocks is converted too, so File Save
+// writes beside it as well, never over it: also where the source's own name
+// is NAME.VOC.
+TEST_F(ConvertingTest, FileSaveNeverWritesOverAConvertedVoiceFile) {
+    const auto from_wav = [](const std::string& path) {
+        return sox_source("source.wav", 44100, "-b 16", 2, 0.5) +
+               " && ffmpeg -nostdin -loglevel error -y -i source.wav -f voc " + quoted(path);
+    };
+    const struct {
+        const char* source;
+        std::string command;
+        const char* saved;
+    } cases[] = {
+        {"stereo.voc", sox_source("stereo.voc", 22050, "-b 8 -e unsigned", 2, 0.5), "stereo.VOC"},
+        {"block9.voc", from_wav("block9.voc"), "block9.VOC"},
+        {"BLOCK9.VOC", from_wav("BLOCK9.VOC"), "BLOCK9-2.VOC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        ASSERT_EQ(run_command(c.command), 0);
+        const std::vector<uint8_t> source = read_file_bytes(c.source);
+        editor.sample_rate = 0;
+        editor.save_format = 0;
+        ASSERT_TRUE(load(c.source));
+        editor.message_code = 0;
+        save_work_area_file();
+        EXPECT_EQ(editor.message_code, 0);
+        EXPECT_EQ(read_file_bytes(c.source), source);
+        EXPECT_EQ(editor.file_name, c.saved);
+        std::vector<uint8_t> written;
+        ASSERT_TRUE(sox_read_samples(c.saved, written));
+        EXPECT_EQ(written, work_area_samples());
+    }
 }
 
 namespace {

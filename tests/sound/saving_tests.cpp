@@ -232,8 +232,61 @@ TEST_F(SavingTest, TargetPathsAfterTheSaveFormat) {
         {"/s/a.voc", 1, "/s/a.sam"},      {"/s/a.Voc", 1, "/s/a.sam"},      {"/s/a.sam", 1, "/s/a.sam"},
         {"/s/a.SAM", 1, "/s/a.SAM"},      {"/s/a.wav", 1, "/s/a.wav.sam"},  {"/s/a", 1, "/s/a.sam"},
         {"/s.voc/a", 1, "/s.voc/a.sam"},  {"a.voc.sam", 0, "a.voc.voc"},    {"/s/Ä.voc", 1, "/s/Ä.sam"},
+        {"/s/a.voc", 2, "/s/a.wav"},      {"/s/a.VOC", 2, "/s/a.wav"},      {"/s/a.sam", 2, "/s/a.wav"},
+        {"/s/a.WAV", 2, "/s/a.WAV"},      {"/s/a", 2, "/s/a.wav"},          {"/s.voc/a", 2, "/s.voc/a.wav"},
     };
     for (const Case& c : cases) EXPECT_EQ(save_target_path(c.loaded, c.format), c.target) << c.loaded;
+}
+
+namespace {
+
+// What a tool prints for a file, the last newline dropped.
+std::string output_of(const std::string& command) {
+    const std::string text_file = "output.txt";
+    if (run_command(command + " > " + text_file + " 2>/dev/null") != 0) return {};
+    const std::vector<uint8_t> text = read_file_bytes(text_file);
+    std::string line(text.begin(), text.end());
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+// The third format: a WAVE file beside the voice file, which sox and ffmpeg
+// read back with the same samples at the time constant's true rate. An odd
+// count takes the pad byte RIFF asks for.
+TEST_F(SavingTest, WavSaveIsReadBackBySoxAndFfmpegAtTheTrueRate) {
+    if (!have_program("sox") || !have_program("ffprobe")) GTEST_SKIP() << "sox or ffmpeg is not installed";
+    const struct {
+        std::size_t samples;
+        uint8_t time_constant;
+        const char* rate;
+    } cases[] = {{full_block + 7, 165, "10989"}, {4000, 131, "8000"}, {2, 211, "22222"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const Bytes samples = samples_of_length(c.samples);
+        write_file_bytes("stimme.voc", voice_file_bytes(samples, c.time_constant));
+        const Bytes voice_before = read_file_bytes("stimme.voc");
+        fs::remove("stimme.wav");
+        ASSERT_TRUE(load("stimme.voc"));
+        editor.save_format = 2;
+        save_work_area_file();
+        ASSERT_EQ(editor.message_code, 0);
+        EXPECT_EQ(read_file_bytes("stimme.voc"), voice_before);
+        EXPECT_EQ(read_file_bytes("stimme.wav").size(), 44 + c.samples + c.samples % 2);
+        Bytes by_sox;
+        Bytes by_ffmpeg;
+        ASSERT_TRUE(sox_read_samples("stimme.wav", by_sox));
+        ASSERT_TRUE(ffmpeg_read_samples("stimme.wav", by_ffmpeg));
+        EXPECT_EQ(by_sox, samples);
+        EXPECT_EQ(by_ffmpeg, samples);
+        EXPECT_EQ(output_of("soxi -r stimme.wav"), c.rate);
+        EXPECT_EQ(output_of("soxi -c stimme.wav"), "1");
+        EXPECT_EQ(output_of("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 "
+                            "stimme.wav"),
+                  std::string("pcm_u8,") + c.rate + ",1");
+        EXPECT_TRUE(leftovers(dir).empty());
+    }
 }
 
 TEST_F(SavingTest, SaveBufferWritesPuffFileNamedAfterTheBuffer) {

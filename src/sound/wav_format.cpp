@@ -1,0 +1,47 @@
+#include "sound/wav_format.h"
+
+#include <array>
+
+namespace {
+
+constexpr uint32_t format_chunk_size = 16;
+constexpr uint16_t pcm_format = 1;
+constexpr uint16_t mono = 1;
+constexpr uint16_t bits_per_sample = 8;
+
+uint64_t pad_of(uint64_t count) { return count & 1; }
+
+void put_tag(uint8_t*& at, const char* tag) {
+    for (int i = 0; i < 4; ++i) *at++ = static_cast<uint8_t>(tag[i]);
+}
+
+void put_le(uint8_t*& at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) *at++ = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+uint64_t wav_file_size(uint64_t count) { return wav_header_size + count + pad_of(count); }
+
+void write_wav_header(std::FILE* target, uint64_t count, uint32_t rate_hz) {
+    std::array<uint8_t, wav_header_size> header{};
+    uint8_t* at = header.data();
+    put_tag(at, "RIFF");
+    put_le(at, static_cast<uint32_t>(wav_file_size(count) - 8), 4);
+    put_tag(at, "WAVE");
+    put_tag(at, "fmt ");
+    put_le(at, format_chunk_size, 4);
+    put_le(at, pcm_format, 2);
+    put_le(at, mono, 2);
+    put_le(at, rate_hz, 4);
+    put_le(at, rate_hz * mono * bits_per_sample / 8, 4);  // bytes per second
+    put_le(at, mono * bits_per_sample / 8, 2);            // bytes per frame
+    put_le(at, bits_per_sample, 2);
+    put_tag(at, "data");
+    put_le(at, static_cast<uint32_t>(count), 4);
+    std::fwrite(header.data(), 1, header.size(), target);
+}
+
+void write_wav_end(std::FILE* target, uint64_t count) {
+    if (pad_of(count) != 0) std::fputc(0, target);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The WAVE file File Save writes: a RIFF header of 44 bytes, then 8-bit
+// unsigned mono samples, as the work area holds them, and a pad byte after
+// an odd count, as RIFF chunks are of even length. Every byte of the header
+// is written here.
+
+#include <cstdint>
+#include <cstdio>
+
+inline constexpr const char* wav_ending = ".wav";
+inline constexpr uint64_t wav_header_size = 44;
+
+// The whole file for count samples.
+uint64_t wav_file_size(uint64_t count);
+// The header for count samples at this rate (Hz).
+void write_wav_header(std::FILE* target, uint64_t count, uint32_t rate_hz);
+// The pad byte that ends the data of an odd count, if any.
+void write_wav_end(std::FILE* target, uint64_t count);
