@@ -5,7 +5,8 @@
 // that is a regular file (through links), plain colours come only from a
 // first argument that is not that file and is the switch (n, N, /n, /N, or
 // one followed by no dot or slash), and without a file the first argument
-// past the switch that does not exist at all is the missing file.
+// past the switch that does not exist at all is the missing file; --convert
+// anywhere asks for a conversion of two names, at most one --rate HZ.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -57,6 +58,35 @@ bool asks_plain(const std::string& argument) {
     return argument.find_first_of("./", letters) == std::string::npos && !is_regular(argument);
 }
 
+// --convert: exactly two names besides it and at most one --rate HZ, HZ a
+// whole number from the lowest to the highest rate; anything else is a
+// problem named, with no names taken.
+void check_conversion(const std::vector<std::string>& texts, const ProgramArguments& arguments) {
+    std::vector<std::string> names;
+    int rates = 0;
+    bool rate_wrong = false;
+    long rate = 0;
+    for (std::size_t i = 1; i < texts.size() && !rate_wrong; ++i) {
+        if (texts[i] == "--convert") continue;
+        if (texts[i] != "--rate") {
+            names.push_back(texts[i]);
+            continue;
+        }
+        ++rates;
+        const bool has_value = i + 1 < texts.size();
+        const std::string value = has_value ? texts[++i] : "";
+        char* end = nullptr;
+        rate = std::strtol(value.c_str(), &end, 10);
+        rate_wrong = rates > 1 || !has_value || value.empty() || *end != '\0' || rate < lowest_convert_rate_hz ||
+                     rate > highest_convert_rate_hz;
+    }
+    const bool fine = !rate_wrong && names.size() == 2;
+    if (arguments.convert_problem.empty() != fine) std::abort();
+    if (!fine) return;
+    if (arguments.convert_in != names[0] || arguments.convert_out != names[1]) std::abort();
+    if (arguments.convert_rate_hz != (rates == 1 ? rate : 0)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -83,11 +113,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (texts[i] == "--help") request = ProgramRequest::help;
         if (texts[i] == "--version") request = ProgramRequest::version;
     }
+    for (std::size_t i = 1; i < texts.size() && request == ProgramRequest::edit; ++i) {
+        if (texts[i] == "--convert") request = ProgramRequest::convert;
+    }
     if (arguments.request != request) std::abort();
     if (request != ProgramRequest::edit) {
         if (!arguments.file.empty() || arguments.plain_colours != 0) std::abort();
+    }
+    if (request == ProgramRequest::convert) {
+        check_conversion(texts, arguments);
         return 0;
     }
+    if (request != ProgramRequest::edit) return 0;
     // The work directory option takes no place among the others.
     std::vector<std::string> others;
     std::string scratch;
