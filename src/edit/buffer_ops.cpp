@@ -56,28 +56,45 @@ void store_part_in_buffer() {
     end_progress();
 }
 
+namespace {
+
+// The new work area of Insert and Paste: the header and the samples before
+// m1, the whole buffer, then the work area's samples from m1 + covered on
+// (its terminator with them), or a terminator when none are left. It takes
+// the place of the old one once it is complete.
+void rebuild_with_buffer(int number, uint32_t m1, uint64_t length, uint64_t covered, uint8_t* block) {
+    std::FILE* work = nullptr;
+    std::FILE* buffer = nullptr;
+    std::FILE* target = nullptr;
+    if (!open_scratch_files({{&work, work_area_file, "rb"},
+                             {&buffer, buffer_file_name(number), "rb"},
+                             {&target, rebuild_file, "wb"}})) {
+        return;
+    }
+    const int64_t after = int64_t{editor.sample_count} + work_area_overhead -
+                          static_cast<int64_t>(work_area_data_offset + uint64_t{m1} + covered);
+    bool read = copy_bytes(work, target, uint64_t{work_area_data_offset} + m1, block);
+    if (after > 0) std::fseek(work, static_cast<long>(covered), SEEK_CUR);
+    read = read && copy_bytes(buffer, target, length, block);
+    if (after > 0) {
+        read = read && copy_bytes(work, target, static_cast<uint64_t>(after), block);
+    } else {
+        std::fputc(0, target);
+    }
+    std::fclose(work);
+    std::fclose(buffer);
+    replace_work_area(target, rebuild_file, read);
+}
+
+}  // namespace
+
 void insert_from_buffer() {
     HeapBlock block = take_block(copy_block_bytes);
     uint64_t length = 0;
     if (!buffer_ready(editor.insert_buffer, length)) return;
     if (!growth_allowed(length + editor.sample_count)) return;
     begin_progress(progress_insert);
-    // The samples before mark 1 and the header stay in front of the buffer.
-    const uint64_t split = uint64_t{marked_part().start} + work_area_data_offset;
-    std::FILE* work = nullptr;
-    std::FILE* buffer = nullptr;
-    std::FILE* target = nullptr;
-    if (!open_scratch_files({{&work, work_area_file, "rb"},
-                             {&buffer, buffer_file_name(editor.insert_buffer), "rb"},
-                             {&target, rebuild_file, "wb"}})) {
-        end_progress();
-        return;
-    }
-    const bool read = copy_bytes(work, target, split, block.get()) && copy_bytes(buffer, target, length, block.get()) &&
-                      copy_bytes(work, target, uint64_t{editor.sample_count} + work_area_overhead - split, block.get());
-    std::fclose(work);
-    std::fclose(buffer);
-    replace_work_area(target, rebuild_file, read);
+    rebuild_with_buffer(editor.insert_buffer, marked_part().start, length, 0, block.get());
     end_progress();
 }
 
@@ -90,31 +107,8 @@ void overwrite_from_buffer() {
     // reaches past its end.
     const uint64_t covered_end = uint64_t{m1} + length;
     if (!growth_allowed(covered_end > editor.sample_count ? covered_end : editor.sample_count)) return;
-
     begin_progress(progress_paste);
-    std::FILE* work = nullptr;
-    std::FILE* buffer = nullptr;
-    std::FILE* target = nullptr;
-    if (!open_scratch_files({{&work, work_area_file, "rb"},
-                             {&buffer, buffer_file_name(editor.overwrite_buffer), "rb"},
-                             {&target, rebuild_file, "wb"}})) {
-        end_progress();
-        return;
-    }
-    // Bytes of the work area after the covered stretch, terminator included.
-    const int64_t after = int64_t{editor.sample_count} + work_area_overhead -
-                          static_cast<int64_t>(work_area_data_offset + covered_end);
-    bool read = copy_bytes(work, target, uint64_t{work_area_data_offset} + m1, block.get());
-    if (after > 0) std::fseek(work, static_cast<long>(length), SEEK_CUR);
-    read = read && copy_bytes(buffer, target, length, block.get());
-    if (after > 0) {
-        read = read && copy_bytes(work, target, static_cast<uint64_t>(after), block.get());
-    } else {
-        std::fputc(0, target);
-    }
-    std::fclose(work);
-    std::fclose(buffer);
-    replace_work_area(target, rebuild_file, read);
+    rebuild_with_buffer(editor.overwrite_buffer, m1, length, length, block.get());
     end_progress();
 }
 

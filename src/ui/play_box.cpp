@@ -1,6 +1,7 @@
 #include "ui/play_box.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "core/editor_state.h"
@@ -99,10 +100,10 @@ void play_with_box(const std::string& shown_name) {
 }
 
 void play_file(const char* name) {
-    std::FILE* file = open_scratch_file(name, "rb");
+    // Closed however the wait ends, also when a quit unwinds through it.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_scratch_file(name, "rb"), std::fclose);
     if (file == nullptr) return;
-    if (driver_output(file) == 0) wait_while_sounding();
-    std::fclose(file);
+    if (driver_output(file.get()) == 0) wait_while_sounding();
 }
 
 void wait_while_sounding() {

@@ -1,13 +1,13 @@
 // tonspindel --convert, the real binary, against sox on the same inputs.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/scratch_dir.h"
+#include "support/signal_checks.h"
 #include "support/voice_peers.h"
 
 namespace fs = std::filesystem;
@@ -74,27 +74,6 @@ Reference sox_reference(const std::string& input, int rate_hz) {
         reference.samples = read_file_bytes("reference.u8");
     }
     return reference;
-}
-
-double correlation(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    double mean_a = 0;
-    double mean_b = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        mean_a += a[i];
-        mean_b += b[i];
-    }
-    mean_a /= static_cast<double>(n);
-    mean_b /= static_cast<double>(n);
-    double ab = 0;
-    double aa = 0;
-    double bb = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        ab += (a[i] - mean_a) * (b[i] - mean_b);
-        aa += (a[i] - mean_a) * (a[i] - mean_a);
-        bb += (b[i] - mean_b) * (b[i] - mean_b);
-    }
-    return ab / std::sqrt(aa * bb);
 }
 
 // The samples of a converted file: a voice or WAVE file as sox reads it, a

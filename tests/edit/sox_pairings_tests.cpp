@@ -25,6 +25,7 @@
 #include "edit/reverse_delete.h"
 #include "edit/sample_rules.h"
 #include "support/scratch_dir.h"
+#include "support/signal_checks.h"
 #include "support/work_area.h"
 
 namespace {
@@ -112,23 +113,6 @@ Samples sox_result(const Pairing& p, const std::vector<Samples>& inputs, const s
     return read_file_bytes("sox.raw");
 }
 
-double correlation(const Samples& a, const Samples& b, std::size_t first, std::size_t end) {
-    double ma = 0, mb = 0;
-    for (std::size_t i = first; i < end; ++i) {
-        ma += a[i];
-        mb += b[i];
-    }
-    ma /= static_cast<double>(end - first);
-    mb /= static_cast<double>(end - first);
-    double ab = 0, aa = 0, bb = 0;
-    for (std::size_t i = first; i < end; ++i) {
-        ab += (a[i] - ma) * (b[i] - mb);
-        aa += (a[i] - ma) * (a[i] - ma);
-        bb += (b[i] - mb) * (b[i] - mb);
-    }
-    return ab / std::sqrt(aa * bb);
-}
-
 int largest_difference(const Samples& a, const Samples& b, std::size_t first, std::size_t end) {
     int largest = 0;
     for (std::size_t i = first; i < end; ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
@@ -172,7 +156,7 @@ Check within_levels(int levels) {
 void stepped_fade(const Samples& work, const Samples& editor, const Samples& sox) {
     ASSERT_EQ(editor.size(), work.size());
     ASSERT_EQ(sox.size(), work.size());
-    EXPECT_GT(correlation(editor, sox, 0, work.size()), 0.97);
+    EXPECT_GT(correlation(editor, sox), 0.97);
 }
 
 // The editor drops or repeats whole samples where sox resamples: each of
@@ -190,7 +174,7 @@ Check resampled(std::size_t every) {
         }
         const std::size_t common = std::min(editor.size(), aligned.size());
         EXPECT_LE(std::max(editor.size(), aligned.size()) - common, 2u);
-        EXPECT_GT(correlation(editor, aligned, 0, common), 0.99);
+        EXPECT_GT(correlation(editor, aligned), 0.99);
     };
 }
 

@@ -49,6 +49,15 @@ struct Button {
     std::set<std::string> reads_beyond = {};  // files it reads only after the faulted offsets
 };
 
+// The cell's files. A play that the polls cut off (on a loaded machine the
+// card may take longer to stop than the polls last) leaves its play file,
+// as a run ended during a play does; it is no result of the click.
+DirectoryContents settled_contents(const std::string& cell) {
+    DirectoryContents contents = directory_contents(cell);
+    contents.erase(play_file_name);
+    return contents;
+}
+
 // The process's open descriptors of files in the cell: every one an
 // operation opens, failed or not, is closed when its click has ended (the
 // sound device's own files lie elsewhere). The cell itself, held open as the
@@ -164,7 +173,7 @@ protected:
         const std::string cell = prepare_cell(button);
         click(button);
         fs::current_path(dir);
-        return {directory_contents(cell), editor.message_code};
+        return {settled_contents(cell), editor.message_code};
     }
 
     int cells = 0;
@@ -177,7 +186,7 @@ TEST_P(DiskFaultTest, AClickThatMeetsTheFaultEndsWithItsMessageAndChangesNothing
         SCOPED_TRACE(button.name);
         const auto [sound_result, sound_message] = sound_run(button);
         const std::string cell = prepare_cell(button);
-        const DirectoryContents before = directory_contents(cell);
+        const DirectoryContents before = settled_contents(cell);
         const uint32_t count_before = editor.sample_count;
         const int descriptors_before = open_descriptors_in(cell);
         {
@@ -191,11 +200,11 @@ TEST_P(DiskFaultTest, AClickThatMeetsTheFaultEndsWithItsMessageAndChangesNothing
         if (failing(fault.kind) && met) {
             EXPECT_EQ(editor.message_code, on_read ? button.read_message : button.write_message);
             EXPECT_EQ(read_pixel(300, 110), 3) << "the message box's face";
-            EXPECT_TRUE(same_contents(before, directory_contents(cell))) << "every file as it was";
+            EXPECT_TRUE(same_contents(before, settled_contents(cell))) << "every file as it was";
             EXPECT_EQ(editor.sample_count, count_before);
         } else {
             EXPECT_EQ(editor.message_code, sound_message);
-            EXPECT_TRUE(same_contents(sound_result, directory_contents(cell))) << "as on a sound disk";
+            EXPECT_TRUE(same_contents(sound_result, settled_contents(cell))) << "as on a sound disk";
         }
         fs::current_path(dir);
     }

@@ -133,6 +133,20 @@ int expected_message(const Button& button, const Fault& fault) {
     return 0;
 }
 
+// A fresh directory, entered, with the main screen over a work area, the
+// loaded file beside it and, when asked, buffer 1.
+void enter_cell(const std::string& cell, bool with_buffer) {
+    fs::create_directory(cell);
+    fs::current_path(cell);
+    reset_editor_state();
+    const std::vector<uint8_t> samples = ramp(work_samples);
+    enter_main_screen(samples);
+    write_file_bytes(source_name, voice_file_bytes(samples));
+    editor.file_path = cell + "/" + source_name;
+    editor.file_name = source_name;
+    if (with_buffer) make_buffer(1, std::vector<uint8_t>(3000, 201));
+}
+
 class ScratchFaultTest : public DiskAudioTest, public ::testing::WithParamInterface<Fault> {
 protected:
     void SetUp() override {
@@ -156,18 +170,8 @@ protected:
     // loaded file, then the fault.
     std::string prepare_cell(const Button& button) {
         const std::string cell = dir + "/cell-" + std::to_string(++cells);
-        fs::create_directory(cell);
-        fs::current_path(cell);
-        reset_editor_state();
-        const std::vector<uint8_t> samples = ramp(work_samples);
-        enter_main_screen(samples);
-        write_file_bytes(source_name, voice_file_bytes(samples));
-        editor.file_path = cell + "/" + source_name;
-        editor.file_name = source_name;
         const Fault& fault = GetParam();
-        if (!(fault.kind == FaultKind::directory_under_name && fault.name == buffer_file_name(1))) {
-            make_buffer(1, std::vector<uint8_t>(3000, 201));
-        }
+        enter_cell(cell, !(fault.kind == FaultKind::directory_under_name && fault.name == buffer_file_name(1)));
         button.set_up();
         switch (fault.kind) {
         case FaultKind::work_area_removed:
@@ -280,15 +284,7 @@ TEST_P(ScratchEntryTest, NothingIsWrittenThroughALinkNorWaitedForOnAPipe) {
         const std::string cell = dir + "/cell-" + std::to_string(++cells);
         const std::string decoy = dir + "/decoy-" + std::to_string(cells);
         write_file_bytes(decoy, decoy_bytes);
-        fs::create_directory(cell);
-        fs::current_path(cell);
-        reset_editor_state();
-        const std::vector<uint8_t> samples = ramp(work_samples);
-        enter_main_screen(samples);
-        write_file_bytes(source_name, voice_file_bytes(samples));
-        editor.file_path = cell + "/" + source_name;
-        editor.file_name = source_name;
-        if (entry.name != buffer_file_name(1)) make_buffer(1, std::vector<uint8_t>(3000, 201));
+        enter_cell(cell, entry.name != buffer_file_name(1));
         button.set_up();
         fs::remove(entry.name);
         if (entry.kind == EntryKind::symlink) {

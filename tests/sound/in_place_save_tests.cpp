@@ -61,6 +61,27 @@ std::string in_place_journal(const std::string& temporary, char state, const std
     return temporary + std::string(1, '\0') + state + target + "\n";
 }
 
+// File Save in a child process of its own, killed once reached() holds;
+// false when it ended by itself first.
+bool save_killed_when(const std::function<bool()>& reached) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        save_work_area_file();
+        _exit(editor.message_code);
+    }
+    bool ended = false;
+    EXPECT_TRUE(wait_until([&] {
+        ended = waitpid(child, nullptr, WNOHANG) == child;
+        return ended || reached();
+    }));
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return !ended;
+}
+
 }  // namespace
 
 TEST_F(InPlaceSaveTest, TheJournalOfAnInPlaceSaveNamesTheTemporaryFileItsStateAndTheTarget) {
@@ -71,23 +92,10 @@ TEST_F(InPlaceSaveTest, TheJournalOfAnInPlaceSaveNamesTheTemporaryFileItsStateAn
     make_work_area(samples_of_length(4000000), 131);
     editor.file_path = real_dir + "/lied.voc";
     const std::string temporary = save_temporary_path(real_dir, 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        save_work_area_file();
-        _exit(editor.message_code);
-    }
     // Stopped as soon as the temporary file is there, the journal is read.
-    bool ended = false;
-    ASSERT_TRUE(wait_until([&] {
-        ended = waitpid(child, nullptr, WNOHANG) == child;
-        return ended || file_exists(temporary);
-    }));
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+    if (!save_killed_when([&] { return file_exists(temporary); })) {
+        GTEST_SKIP() << "the save ended before its temporary file was seen";
     }
-    if (ended) GTEST_SKIP() << "the save ended before its temporary file was seen";
     const Bytes journal = read_file_bytes(save_journal_file);
     const Bytes writing = bytes_of(in_place_journal(temporary, save_journal_writing, "lied.voc"));
     const Bytes complete = bytes_of(in_place_journal(temporary, save_journal_complete, "lied.voc"));
@@ -134,21 +142,7 @@ TEST_F(InPlaceSaveTest, AnInPlaceSaveKilledAtAnyPointLeavesOldOrNewUnderEveryNam
             SCOPED_TRACE(std::string(point.name) + ", round " + std::to_string(round));
             write_file_bytes(target, old_bytes);  // in place: both names
             ASSERT_EQ(read_file_bytes(other_name), old_bytes);
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                save_work_area_file();
-                _exit(editor.message_code);
-            }
-            bool ended = false;
-            EXPECT_TRUE(wait_until([&] {
-                ended = waitpid(child, nullptr, WNOHANG) == child;
-                return ended || point.reached();
-            }));
-            if (!ended) {
-                kill(child, SIGKILL);
-                waitpid(child, nullptr, 0);
-            }
+            save_killed_when(point.reached);
             const Bytes before = read_file_bytes(target);
             torn_before_recovery += before != old_bytes && before != new_bytes ? 1 : 0;
 
