@@ -11,6 +11,7 @@
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "sound/loading.h"
+#include "sound/name_endings.h"
 #include "sound/saving.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"

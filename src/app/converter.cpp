@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/quit.h"
 #include "sound/loading.h"
+#include "sound/name_endings.h"
 #include "sound/saving.h"
 #include "sound/scratch_store.h"
 #include "ui/file_names.h"

@@ -95,7 +95,7 @@ bool delay_rebuilt(uint32_t base, uint32_t w, uint16_t delay, uint8_t* a, uint8_
 // anything failed. In place, the old bytes of the range are kept first; a
 // rebuild keeps only the old terminator, for the padding to be taken back.
 void delay_rewrite(uint32_t base, uint32_t w, uint32_t padding, uint16_t delay, uint8_t* a, uint8_t* b) {
-    const bool rebuild = w > (uint64_t{editor.sample_count} + padding) / 2;
+    const bool rebuild = rebuild_costs_no_more(w, uint64_t{editor.sample_count} + padding);
     KeptWorkArea kept;
     const bool kept_bytes =
         rebuild ? keep_work_area(editor.sample_count, 1, a, window_samples, kept) : keep_work_area(base, w, a, window_samples, kept);

@@ -24,6 +24,8 @@ SampleRange scope_range(uint8_t whole_toggle) {
     return marked_part();
 }
 
+bool rebuild_costs_no_more(uint64_t rewritten, uint64_t samples) { return rewritten > samples / 2; }
+
 bool keep_work_area(uint32_t start, uint64_t count, uint8_t* block, uint32_t block_size, KeptWorkArea& kept) {
     std::FILE* work = nullptr;
     std::FILE* copy = nullptr;
@@ -74,13 +76,10 @@ bool change_in_place(std::FILE* file, uint8_t* block, uint32_t count, const Bloc
     std::fseek(file, 0, SEEK_CUR);
     return true;
 }
-}  // namespace
 
-namespace {
-
-// A rewrite of most of the work area costs no more as a rebuild: the bytes
-// before the range are copied, the range changed on its way to the pass
-// file, the rest copied, and the new file takes the place of the old one.
+// The bytes before the range are copied, the range changed on its way to
+// the pass file, the rest copied, and the new file takes the place of the
+// old one.
 bool rebuilt_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t block_size, const BlockChange& change) {
     std::FILE* source = nullptr;
     std::FILE* target = nullptr;
@@ -103,7 +102,9 @@ bool rebuilt_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t bloc
 
 bool in_place_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t block_size,
                    const BlockChange& change, uint32_t padding) {
-    if (padding == 0 && length > editor.sample_count / 2) return rebuilt_pass(start, length, block, block_size, change);
+    if (padding == 0 && rebuild_costs_no_more(length, editor.sample_count)) {
+        return rebuilt_pass(start, length, block, block_size, change);
+    }
     KeptWorkArea kept;
     if (!keep_work_area(start, length, block, block_size, kept)) return false;
     if (padding > 0 && !pad_with_silence(padding)) return end_rewrite(kept, false, block, block_size);

@@ -27,6 +27,11 @@ struct KeptWorkArea {
     uint64_t offset = 0;
     uint64_t old_size = 0;
 };
+// Whether a rewrite of this many of the work area's samples (its length
+// with any padding) costs no more as a rebuild through the pass file than in
+// place with the old bytes kept: when it is more than half of them.
+bool rebuild_costs_no_more(uint64_t rewritten, uint64_t samples);
+
 // Before an in-place rewrite of the samples from start on, count of them:
 // their old bytes (those up to the old end, the terminator included) go to
 // "alt.tmp". False, with nothing changed, when the work area cannot be read

@@ -52,15 +52,24 @@ ssize_t read_at(int descriptor, uint8_t* into, std::size_t count, uint64_t offse
     return pread(descriptor, into, count, static_cast<off_t>(offset));
 }
 
-// A regular file of the directory opened with open(2) flags, as a stream in
-// this stdio mode; nullptr when it is anything else.
-std::FILE* open_plain_stream(int directory, const std::string& name, int flags, const char* mode) {
+// A regular file of the directory opened with open(2) flags, its facts in
+// info; -1 when it cannot be opened or is anything else.
+int open_plain_file_at(int directory, const std::string& name, int flags, struct stat& info) {
     // Non-blocking, so that a pipe of that name fails at once instead of
     // waiting for a partner; it makes no difference to a regular file.
     const int descriptor = openat(directory, name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (descriptor < 0) return nullptr;
+    if (descriptor < 0) return -1;
+    if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) return descriptor;
+    close(descriptor);
+    return -1;
+}
+
+// The same as a stream in this stdio mode; nullptr when it cannot be had.
+std::FILE* open_plain_stream(int directory, const std::string& name, int flags, const char* mode) {
     struct stat info {};
-    std::FILE* file = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) ? stream_of(descriptor, mode, name) : nullptr;
+    const int descriptor = open_plain_file_at(directory, name, flags, info);
+    if (descriptor < 0) return nullptr;
+    std::FILE* file = stream_of(descriptor, mode, name);
     if (file == nullptr) close(descriptor);
     return file;
 }
@@ -166,8 +175,6 @@ std::size_t read_open_file_at(std::FILE* file, uint64_t offset, uint8_t* into, s
 bool truncate_file(const std::string& path, int64_t length) {
     return truncate(path.c_str(), static_cast<off_t>(length)) == 0;
 }
-
-void delete_file(const std::string& path) { std::remove(path.c_str()); }
 
 bool flush_to_disk(std::FILE* file) {
     if (std::fflush(file) != 0) return false;
@@ -298,16 +305,6 @@ void delete_held_lock_file_in_signal() {
     if (directory >= 0) unlinkat(directory, held_lock_name, 0);
 }
 
-EntryKind entry_kind_at(int directory, const std::string& name) {
-    struct stat info {};
-    if (fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        return errno == ENOENT ? EntryKind::none : EntryKind::other;
-    }
-    if (S_ISREG(info.st_mode)) return EntryKind::plain_file;
-    if (S_ISFIFO(info.st_mode)) return EntryKind::pipe;
-    return S_ISDIR(info.st_mode) ? EntryKind::directory : EntryKind::other;
-}
-
 Removal remove_entry_at(int directory, const std::string& name, bool directory_entry) {
     if (unlinkat(directory, name.c_str(), directory_entry ? AT_REMOVEDIR : 0) == 0) return Removal::removed;
     return errno == EACCES || errno == EROFS ? Removal::unwritable : Removal::kept;
@@ -332,15 +329,6 @@ bool write_all_at(int descriptor, const uint8_t* bytes, std::size_t count, off_t
         offset += put;
     }
     return true;
-}
-
-// A regular file in the directory, without following a link at its name.
-int open_plain_file_at(int directory, const std::string& name, int flags, struct stat& info) {
-    const int descriptor = openat(directory, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) return -1;
-    if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) return descriptor;
-    close(descriptor);
-    return -1;
 }
 
 CopyOutcome copy_between(int from, const struct stat& from_info, int to, const struct stat& to_info,
@@ -384,9 +372,11 @@ NameFacts name_facts_at(int directory, const std::string& name) {
         facts.kind = errno == ENOENT ? NameKind::missing : NameKind::other;
         return facts;
     }
-    facts.kind = S_ISREG(info.st_mode) ? NameKind::plain_file
-                 : S_ISLNK(info.st_mode) ? NameKind::symbolic_link
-                                         : NameKind::other;
+    facts.kind = S_ISREG(info.st_mode)    ? NameKind::plain_file
+                 : S_ISLNK(info.st_mode)  ? NameKind::symbolic_link
+                 : S_ISFIFO(info.st_mode) ? NameKind::pipe
+                 : S_ISDIR(info.st_mode)  ? NameKind::directory
+                                          : NameKind::other;
     facts.permissions = static_cast<unsigned>(info.st_mode) & 07777u;
     facts.owner = static_cast<uint32_t>(info.st_uid);
     facts.group = static_cast<uint32_t>(info.st_gid);
@@ -448,8 +438,8 @@ CopyOutcome copy_file_over_at(int directory, const std::string& source, const st
                               uint8_t* block, std::size_t block_size) {
     struct stat from_info {};
     struct stat to_info {};
-    const int from = open_plain_file_at(directory, source, O_RDONLY, from_info);
-    const int to = from < 0 ? -1 : open_plain_file_at(directory, target, O_WRONLY, to_info);
+    const int from = open_plain_file_at(directory, source, O_RDONLY | O_NOFOLLOW, from_info);
+    const int to = from < 0 ? -1 : open_plain_file_at(directory, target, O_WRONLY | O_NOFOLLOW, to_info);
     CopyOutcome outcome = CopyOutcome::untouched;
     if (to >= 0 && identity_of(from_info) != identity_of(to_info)) {
         outcome = copy_between(from, from_info, to, to_info, block, block_size);

@@ -23,8 +23,6 @@ int64_t open_file_length(std::FILE* file);
 std::size_t read_open_file_at(std::FILE* file, uint64_t offset, uint8_t* into, std::size_t count);
 // Cut a file to this length; false when it cannot be done.
 bool truncate_file(const std::string& path, int64_t length);
-// Delete a file; a missing file is not an error.
-void delete_file(const std::string& path);
 // Flush the stream and have the system put its bytes on the disk (fsync);
 // false when either fails.
 bool flush_to_disk(std::FILE* file);
@@ -99,7 +97,7 @@ FileIdentity file_identity(const std::string& path);
 // Of a directory held open.
 FileIdentity directory_identity(int directory);
 
-enum class NameKind { missing, plain_file, symbolic_link, other };
+enum class NameKind { missing, plain_file, symbolic_link, pipe, directory, other };
 // What a name in the directory is itself (a link is not followed).
 struct NameFacts {
     NameKind kind = NameKind::missing;
@@ -139,10 +137,6 @@ CopyOutcome copy_file_over_at(int directory, const std::string& source, const st
 // (lock_file_at) is deleted, by async-signal-safe calls only.
 void delete_held_lock_file_in_signal();
 
-// What stands under a name in the directory: the entry itself, never what a
-// link names.
-enum class EntryKind { none, plain_file, pipe, directory, other };
-EntryKind entry_kind_at(int directory, const std::string& name);
 // Remove a file, a pipe or (directory_entry true) an empty directory in the
 // directory. unwritable: the directory takes no change (not writable, a
 // read-only file system); kept: the entry is not this process's to remove

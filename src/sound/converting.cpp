@@ -13,6 +13,7 @@
 #include "platform/disk.h"
 #include "platform/heap.h"
 #include "platform/pointer.h"
+#include "sound/name_endings.h"
 #include "sound/scratch_store.h"
 
 namespace {
@@ -34,17 +35,6 @@ using FrameSource = std::function<std::size_t(float* mono, std::size_t frames)>;
 float* floats(HeapBlock& block) { return reinterpret_cast<float*>(block.get()); }
 
 HeapBlock take_floats(std::size_t count) { return take_block(count * sizeof(float)); }
-
-bool ends_with_ignoring_case(std::string_view text, std::string_view ending) {
-    if (text.size() < ending.size()) return false;
-    return std::equal(ending.begin(), ending.end(), text.end() - static_cast<std::ptrdiff_t>(ending.size()),
-                      [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b); });
-}
-
-bool has_decodable_ending(std::string_view name) {
-    return std::any_of(endings.begin(), endings.end(),
-                       [&](std::string_view ending) { return ends_with_ignoring_case(name, ending); });
-}
 
 // xorshift32: a uniform number from 0 to 1.
 float next_uniform(uint32_t& state) {
@@ -171,7 +161,10 @@ SourceFault fault_of(SNDFILE* file) {
 
 }  // namespace
 
-std::span<const std::string_view> decodable_endings() { return endings; }
+bool has_decodable_ending(std::string_view name) {
+    return std::any_of(endings.begin(), endings.end(),
+                       [&](std::string_view ending) { return has_ending(name, ending); });
+}
 
 bool load_decoded_file(uint8_t time_constant) {
     std::FILE* file = open_file(editor.file_path);

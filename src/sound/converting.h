@@ -8,14 +8,13 @@
 // when complete, and a refusal leaves every file as it was.
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "sound/voice_format.h"
 
-// The endings (lower case, with the dot) of the files the decoder opens,
-// which the file selector lists beside the voice files.
-std::span<const std::string_view> decodable_endings();
+// Whether the name ends as the files the decoder opens do, which the file
+// selector lists beside the voice files.
+bool has_decodable_ending(std::string_view name);
 
 // Decode the file at editor.file_path (WAV, AIFF, FLAC, Ogg Vorbis, Opus,
 // MP3) into the work area at this time constant. On a refusal false with

@@ -3,7 +3,7 @@
 #include "core/editor_state.h"
 #include "sound/converting.h"
 
-std::span<const std::string_view> decodable_endings() { return {}; }
+bool has_decodable_ending(std::string_view) { return false; }
 
 bool load_decoded_file(uint8_t) {
     editor.message_code = message_not_voice_file;

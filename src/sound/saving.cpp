@@ -12,6 +12,7 @@
 #include "platform/heap.h"
 #include "platform/saved_files.h"
 #include "sound/loading.h"
+#include "sound/name_endings.h"
 #include "sound/sam_format.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
@@ -49,17 +50,6 @@ struct JournalEntry {
     char state = 0;
     std::string target;  // name, in the temporary file's directory
 };
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool ends_with_ignoring_case(const std::string& text, const std::string& ending) {
-    if (text.size() < ending.size()) return false;
-    const std::size_t from = text.size() - ending.size();
-    for (std::size_t i = 0; i < ending.size(); ++i) {
-        if (ascii_lower(text[from + i]) != ascii_lower(ending[i])) return false;
-    }
-    return true;
-}
 
 std::string in_directory(const std::string& directory, const std::string& name) {
     return directory == "/" ? directory + name : directory + "/" + name;
@@ -103,7 +93,9 @@ bool open_target(const std::string& path, SaveTarget& target) {
 bool follow_links(SaveTarget& target) {
     for (int followed = 0; followed <= most_links; ++followed) {
         target.found = name_facts_at(target.handle, target.name);
-        if (target.found.kind != NameKind::symbolic_link) return target.found.kind != NameKind::other;
+        if (target.found.kind != NameKind::symbolic_link) {
+            return target.found.kind == NameKind::plain_file || target.found.kind == NameKind::missing;
+        }
         const std::string text = link_text_at(target.handle, target.name);
         if (text.empty()) return false;
         if (!open_target(text.starts_with('/') ? text : in_directory(target.directory, text), target)) return false;
@@ -329,11 +321,11 @@ bool write_work_area_wav(std::FILE* target, uint8_t* block) {
 
 std::string save_target_path(const std::string& loaded_path, uint8_t save_format) {
     const std::string stem = loaded_path.substr(0, loaded_path.size() < 4 ? 0 : loaded_path.size() - 4);
-    if (save_format == 0) return ends_with_ignoring_case(loaded_path, sam_ending) ? stem + voice_ending : loaded_path;
+    if (save_format == 0) return has_ending(loaded_path, sam_ending) ? stem + voice_ending : loaded_path;
     const std::string ending = save_format == 1 ? sam_ending : wav_ending;
-    if (ends_with_ignoring_case(loaded_path, ending)) return loaded_path;
-    const bool replaced = ends_with_ignoring_case(loaded_path, voice_ending) ||
-                          (save_format == 2 && ends_with_ignoring_case(loaded_path, sam_ending));
+    if (has_ending(loaded_path, ending)) return loaded_path;
+    const bool replaced = has_ending(loaded_path, voice_ending) ||
+                          (save_format == 2 && has_ending(loaded_path, sam_ending));
     return replaced ? stem + ending : loaded_path + ending;
 }
 

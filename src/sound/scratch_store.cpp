@@ -30,10 +30,10 @@ void delete_numbered_files() {
 // A stale probe of a killed run goes when it is ours to remove: a file, a
 // pipe or an empty directory, never a link or what it names.
 Removal remove_stale_probe() {
-    const EntryKind kind = entry_kind_at(scratch_directory, probe_file);
-    if (kind == EntryKind::none) return Removal::removed;
-    if (kind == EntryKind::other) return Removal::kept;
-    return remove_entry_at(scratch_directory, probe_file, kind == EntryKind::directory);
+    const NameKind kind = name_facts_at(scratch_directory, probe_file).kind;
+    if (kind == NameKind::missing) return Removal::removed;
+    if (kind != NameKind::plain_file && kind != NameKind::pipe && kind != NameKind::directory) return Removal::kept;
+    return remove_entry_at(scratch_directory, probe_file, kind == NameKind::directory);
 }
 
 // The probe file is made anew, written, flushed and deleted again; it never
@@ -52,7 +52,7 @@ ScratchDirectory directory_takes_a_file() {
     bool written = std::fputc(0, probe) == 0 && std::fflush(probe) == 0;
     written = std::fclose(probe) == 0 && written;
     delete_file_at(scratch_directory, probe_file);
-    return written && entry_kind_at(scratch_directory, probe_file) == EntryKind::none ? ScratchDirectory::ready
+    return written && name_facts_at(scratch_directory, probe_file).kind == NameKind::missing ? ScratchDirectory::ready
                                                                                        : ScratchDirectory::unwritable;
 }
 

@@ -10,8 +10,6 @@ namespace {
 constexpr char clip_marker = '~';
 constexpr std::string_view left_clip_marker = "...";
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The ending a clip keeps: from the last dot, unless that dot starts the
 // name or lies so far from the end that it only parts the name.
 std::size_t ending_length(const std::string& text, std::size_t glyphs) {
@@ -136,13 +134,6 @@ std::string clipped_path(std::string_view utf8_path, std::size_t glyphs) {
     const std::size_t slash = end.find('/', left_clip_marker.size());
     if (slash == std::string::npos || slash + 1 == end.size()) return end;
     return std::string(left_clip_marker) + end.substr(slash);
-}
-
-bool has_ending(std::string_view name, std::string_view ending) {
-    if (name.size() < ending.size()) return false;
-    const std::string_view tail = name.substr(name.size() - ending.size());
-    return std::equal(tail.begin(), tail.end(), ending.begin(),
-                      [](char a, char b) { return lower(a) == lower(b); });
 }
 
 std::string path_in_directory(const std::string& directory, const std::string& name) {

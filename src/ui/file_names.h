@@ -27,7 +27,5 @@ std::string clipped_from_left(std::string_view utf8_text, std::size_t glyphs);
 // A directory's path clipped from the left as clipped_from_left does, from a
 // "/" on where one lies in what is kept (".../music/takes").
 std::string clipped_path(std::string_view utf8_path, std::size_t glyphs);
-// True when the name ends in `ending` (".sam"), letters in either case.
-bool has_ending(std::string_view name, std::string_view ending);
 // The path of a file in a directory, one "/" between them.
 std::string path_in_directory(const std::string& directory, const std::string& name);

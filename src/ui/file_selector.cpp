@@ -15,6 +15,7 @@
 #include "platform/pointer.h"
 #include "platform/window.h"
 #include "sound/converting.h"
+#include "sound/name_endings.h"
 #include "ui/file_names.h"
 #include "ui/two_languages.h"
 #include "ui/widgets.h"
@@ -90,9 +91,7 @@ std::string current_drive_directory(const Selector& s) {
 
 bool offered(const std::string& name) {
     if (editor.load_format == 1) return has_ending(name, ".sam");
-    const std::span<const std::string_view> endings = decodable_endings();
-    return has_ending(name, ".voc") ||
-           std::any_of(endings.begin(), endings.end(), [&](std::string_view ending) { return has_ending(name, ending); });
+    return has_ending(name, ".voc") || has_decodable_ending(name);
 }
 
 constexpr TwoLanguageText disk_title{"DISK / PATH", "DISK / ORDNER", 200, 192};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "app/control_table.h"
@@ -157,7 +158,7 @@ TEST_F(BufferOps, AMissingBufferOrTooLittleSpaceChangesNothing) {
     for (const Case& c : cases) {
         make_work_area(reference_noise(1000, 8));
         const Samples before = read_file_bytes("daten.tmp");
-        delete_file("005.tmp");
+        std::filesystem::remove("005.tmp");
         if (c.buffer_there) make_buffer(5, reference_noise(200, 9));
         editor.overwrite_buffer = 5;
         editor.append_buffer = 5;

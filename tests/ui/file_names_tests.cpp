@@ -136,11 +136,3 @@ TEST(ClippedPath, StartsAtADirectoryWhereOneIsKept) {
     for (const Case& c : cases) EXPECT_EQ(clipped_path(c.path, c.glyphs), c.shown) << c.path << " in " << c.glyphs;
 }
 
-TEST(HasEnding, MatchesLettersInEitherCase) {
-    EXPECT_TRUE(has_ending("drum.sam", ".sam"));
-    EXPECT_TRUE(has_ending("DRUM.SAM", ".sam"));
-    EXPECT_TRUE(has_ending("/home/x/Drum.Sam", ".sam"));
-    EXPECT_FALSE(has_ending("drum.sam.voc", ".sam"));
-    EXPECT_FALSE(has_ending("sam", ".sam"));
-    EXPECT_FALSE(has_ending("drumsam", ".sam"));
-}

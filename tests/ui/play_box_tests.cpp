@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -164,7 +165,7 @@ TEST_F(PlaybackTest, RefusedOrMissingFileIsNotWaitedFor) {
     } cases[] = {{"wrong check word", true}, {"no play file", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        delete_file(play_file_name);
+        std::filesystem::remove(play_file_name);
         if (c.present) write_file_bytes(play_file_name, refused);
         fill_screen_with_pattern();
         const std::vector<uint8_t> before = whole_screen();

@@ -135,7 +135,7 @@ TEST_F(RecordingTest, LittleFreeSpaceStopsAtTheFirstPassAndStillGivesABuffer) {
     write_file_bytes(in_path, heard_sound(100));
     for (uint32_t free_bytes : {0u, 1000u}) {
         SCOPED_TRACE(free_bytes);
-        delete_file(buffer_file_name(3));
+        std::filesystem::remove(buffer_file_name(3));
         set_free_disk_space_for_tests(free_bytes);
         editor.record_buffer = 3;
         use_scripted_pointer(polls(200, 0));
@@ -217,7 +217,7 @@ TEST_F(RecordingTest, NothingRecordedLeavesTheBufferAsItWas) {
                  {"the recording file cannot be made", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        delete_file(in_path);
+        std::filesystem::remove(in_path);
         if (c.heard) write_file_bytes(in_path, heard_sound(100));
         if (c.file_blocked) std::filesystem::create_directory(recording_file);
         use_scripted_pointer({});  // a poll would end the program
