@@ -8,13 +8,14 @@
 #include "fuzz_support.h"
 #include "platform/disk.h"
 #include "sound/loading.h"
+#include "sound/scratch_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     editor = EditorState{};
     editor.file_path = write_fuzz_input(data, size);
     editor.file_name = "input";
-    delete_file("daten.tmp");
-    delete_file("kopf.tmp");
+    delete_scratch_file(work_area_file);
+    delete_scratch_file(header_file);
     if (run_loading_flow()) {
         check_work_area_or_abort();
     } else if (editor.message_code == 0 || file_length("daten.tmp") >= 0) {

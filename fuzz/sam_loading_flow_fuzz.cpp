@@ -11,14 +11,15 @@
 #include "platform/disk.h"
 #include "sound/loading.h"
 #include "sound/sam_format.h"
+#include "sound/scratch_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     editor = EditorState{};
     editor.load_format = 1;
     editor.file_path = write_fuzz_input(data, size);
     editor.file_name = "input";
-    delete_file("daten.tmp");
-    delete_file("kopf.tmp");
+    delete_scratch_file(work_area_file);
+    delete_scratch_file(header_file);
     if (!run_loading_flow()) std::abort();
     check_work_area_or_abort();
     if (file_length("netad.tmp") >= 0 || file_length("fpok.tmp") >= 0) std::abort();
