@@ -186,18 +186,22 @@ bool body_format(VoiceFormatWalk& walk, const VoiceBlock& block, VoiceSampleForm
     case voice_continuation_block:
         if (!walk.format_seen) return false;
         break;
-    case voice_newer_sound_block:
+    case voice_newer_sound_block: {
+        uint8_t sample_bytes = 0;
         if (block.codec == voice_codec_unsigned_8 && block.bits == 8) {
-            walk.current = {static_cast<int32_t>(block.rate_hz), block.channels, 1};
+            sample_bytes = 1;
         } else if (block.codec == voice_codec_signed_16 && block.bits == 16) {
-            walk.current = {static_cast<int32_t>(block.rate_hz), block.channels, 2};
+            sample_bytes = 2;
         } else {
             packed = true;
             return false;
         }
-        // A rate or channel count out of reach of a sample is no sound.
+        // A rate or channel count out of reach of a sample is no sound; the
+        // format before it stays the one a continuation block goes on with.
         if (block.rate_hz == 0 || block.rate_hz > 0x7FFFFFFF || block.channels == 0) return false;
+        walk.current = {static_cast<int32_t>(block.rate_hz), block.channels, sample_bytes};
         break;
+    }
     default:
         return false;
     }
