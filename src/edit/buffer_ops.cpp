@@ -51,7 +51,7 @@ void store_part_in_buffer() {
     std::fseek(source, static_cast<long>(work_area_data_offset + part.start), SEEK_SET);
     const bool read = copy_bytes(source, target, part.length(), block.get());
     std::fclose(source);
-    install_scratch_file(target, pass_file, buffer_file_name(editor.read_buffer), read);
+    install_buffer_file(target, pass_file, editor.read_buffer, read);
     block.reset();
     end_progress();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/editor_state.h"
+#include "edit/history.h"
 #include "edit/sample_rules.h"
 #include "platform/disk.h"
 #include "sound/scratch_store.h"
@@ -39,7 +40,10 @@ bool keep_work_area(uint32_t start, uint64_t count, uint8_t* block, uint32_t blo
     std::fclose(work);
     const bool written = finish_written_file(copy);
     if (!read) work_files_unreadable();
-    if (read && written) return true;
+    if (read && written) {
+        if (history_kept()) range_under_way(kept.offset, kept.old_size);
+        return true;
+    }
     delete_scratch_file(kept_bytes_file);
     return false;
 }
@@ -60,6 +64,10 @@ bool end_rewrite(const KeptWorkArea& kept, bool done, uint8_t* block, uint32_t b
             seal_work_area(work_area_file);
         }
         editor.message_code = failure;
+        if (history_kept()) range_put_back();
+    } else if (history_kept()) {
+        // The kept bytes become the step that takes the rewrite back.
+        range_done();
     }
     delete_scratch_file(kept_bytes_file);
     return done;
@@ -146,8 +154,18 @@ bool pad_with_silence(uint32_t k) {
 }
 
 bool replace_work_area(std::FILE* new_file, const char* name, bool read) {
-    if (!install_scratch_file(new_file, name, work_area_file, read)) return false;
-    // One rename over the old file: there is never a moment without a work area.
+    if (!history_kept()) {
+        if (!install_scratch_file(new_file, name, work_area_file, read)) return false;
+        // One rename over the old file: there is never a moment without a work area.
+        seal_work_area(work_area_file);
+        return true;
+    }
+    const bool written = finish_written_file(new_file);
+    if (!read) work_files_unreadable();
+    if (!read || !written || !replace_work_area_keeping_old(name)) {
+        delete_scratch_file(name);
+        return false;
+    }
     seal_work_area(work_area_file);
     return true;
 }

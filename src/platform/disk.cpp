@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -250,6 +251,20 @@ bool rename_file_at(int directory, const std::string& source, const std::string&
     return renameat(directory, source.c_str(), directory, target.c_str()) == 0;
 }
 
+bool exchange_files_at(int directory, const std::string& first, const std::string& second,
+                       const std::string& through) {
+#if defined(SYS_renameat2) && defined(RENAME_EXCHANGE)
+    if (syscall(SYS_renameat2, directory, first.c_str(), directory, second.c_str(), RENAME_EXCHANGE) == 0) return true;
+    if (errno != ENOSYS && errno != EINVAL) return false;
+#endif
+    if (!rename_file_at(directory, first, through)) return false;
+    if (!rename_file_at(directory, second, first)) {
+        rename_file_at(directory, through, first);
+        return false;
+    }
+    return rename_file_at(directory, through, second);
+}
+
 bool truncate_open_file(std::FILE* file, int64_t length) {
     if (std::fflush(file) != 0) return false;
     return ftruncate(descriptor_of(file), static_cast<off_t>(length)) == 0;
@@ -381,6 +396,7 @@ NameFacts name_facts_at(int directory, const std::string& name) {
     facts.owner = static_cast<uint32_t>(info.st_uid);
     facts.group = static_cast<uint32_t>(info.st_gid);
     facts.links = static_cast<uint64_t>(info.st_nlink);
+    facts.inode = static_cast<uint64_t>(info.st_ino);
     return facts;
 }
 

@@ -105,6 +105,7 @@ struct NameFacts {
     uint32_t owner = 0;
     uint32_t group = 0;
     uint64_t links = 0;
+    uint64_t inode = 0;
 };
 NameFacts name_facts_at(int directory, const std::string& name);
 // The text of a symbolic link in the directory; "" when it is none.
@@ -123,6 +124,11 @@ std::FILE* create_new_file_at(int directory, const std::string& name, unsigned p
 void take_owner_and_mode(std::FILE* file, uint32_t owner, uint32_t group, unsigned permissions);
 // Put the directory's entries (a rename or delete in it) on the disk.
 bool sync_directory_at(int directory);
+// The two names in the directory change their files in one step, where the
+// system can; elsewhere (the browser's file system) in three renames
+// through `through`, a name that must be free.
+bool exchange_files_at(int directory, const std::string& first, const std::string& second,
+                       const std::string& through);
 // Write the whole of source, a regular file in the directory, over target,
 // another regular file there, from its first byte on, cut target to that
 // length and put it on the disk. Neither name may be a symbolic link. The

@@ -33,7 +33,7 @@ void copy_recording_to_buffer(uint8_t* block) {
         while (read_voice_block(reader, voice_block) && (voice_block.type == voice_sound_data_block || voice_block.type == voice_continuation_block)) {
             copy_voice_bytes(reader, target, voice_block.data_length);
         }
-        install_scratch_file(target, pass_file, buffer_file_name(editor.record_buffer), !reader.read_failed);
+        install_buffer_file(target, pass_file, editor.record_buffer, !reader.read_failed);
     }
     std::fclose(source);
 }

@@ -14,7 +14,7 @@ constexpr int numbered_files = 1000;  // "000.tmp" to "999.tmp"
 constexpr const char* scratch_file_names[] = {
     work_area_file, header_file,   play_file_name,    pass_file,       rebuild_file,
     recording_file, unused_scratch_file, save_journal_file, new_header_file, probe_file,
-    kept_bytes_file,
+    kept_bytes_file, exchange_file, new_session_file, session_file,
 };
 
 // Until start-up takes the directory, the scratch files are those of the
@@ -22,9 +22,12 @@ constexpr const char* scratch_file_names[] = {
 int scratch_directory = current_directory_handle();
 int held_directory = -1;
 int lock_descriptor = -1;
+BufferKeeper buffer_keeper = nullptr;
+SpaceGiver space_giver = nullptr;
 
 void delete_numbered_files() {
     for (int number = 0; number < numbered_files; ++number) delete_scratch_file(buffer_file_name(number));
+    for (int number = 0; number < undo_files; ++number) delete_scratch_file(undo_file_name(number));
 }
 
 // A stale probe of a killed run goes when it is ours to remove: a file, a
@@ -138,9 +141,33 @@ bool rename_scratch_file(const std::string& source, const std::string& target) {
     return false;
 }
 
+bool exchange_scratch_files(const std::string& first, const std::string& second) {
+    if (exchange_files_at(scratch_directory, first, second, exchange_file)) return true;
+    editor.message_code = message_work_files;
+    return false;
+}
+
+bool sync_scratch_file(const std::string& name) {
+    std::FILE* file = open_file_at(scratch_directory, name, "rb");
+    if (file == nullptr) return false;
+    const bool synced = flush_to_disk(file);
+    std::fclose(file);
+    return synced;
+}
+
+void sync_scratch_directory() { sync_directory_at(scratch_directory); }
+
+NameFacts scratch_name_facts(const std::string& name) { return name_facts_at(scratch_directory, name); }
+
 int64_t scratch_file_length(const std::string& name) { return file_length_at(scratch_directory, name); }
 
 uint32_t free_disk_space() { return free_disk_space_at(scratch_directory); }
+
+std::string undo_file_name(int number) {
+    std::array<char, 16> name{};
+    std::snprintf(name.data(), name.size(), "undo%03d.tmp", number);
+    return name.data();
+}
 
 std::string buffer_file_name(int number) {
     std::array<char, 16> name{};
@@ -172,7 +199,11 @@ bool room_beyond(uint32_t free_bytes, uint64_t bound) {
 
 }  // namespace
 
-bool enough_free_space(uint64_t bound) { return room_beyond(free_disk_space(), bound); }
+bool enough_free_space(uint64_t bound) {
+    while (space_giver != nullptr && bound >= uint64_t{free_disk_space()} && space_giver()) {
+    }
+    return room_beyond(free_disk_space(), bound);
+}
 
 bool enough_free_space_at(const std::string& directory, uint64_t bound) {
     return room_beyond(free_disk_space_of(directory), bound);
@@ -232,6 +263,18 @@ bool install_scratch_file(std::FILE* new_file, const std::string& name, const st
     const bool written = finish_written_file(new_file);
     if (!read) work_files_unreadable();
     if (read && written && rename_scratch_file(name, target)) return true;
+    delete_scratch_file(name);
+    return false;
+}
+
+void set_buffer_keeper(BufferKeeper keeper) { buffer_keeper = keeper; }
+void set_space_giver(SpaceGiver giver) { space_giver = giver; }
+
+bool install_buffer_file(std::FILE* new_file, const std::string& name, int number, bool read) {
+    if (buffer_keeper == nullptr) return install_scratch_file(new_file, name, buffer_file_name(number), read);
+    const bool written = finish_written_file(new_file);
+    if (!read) work_files_unreadable();
+    if (read && written && buffer_keeper(name, number)) return true;
     delete_scratch_file(name);
     return false;
 }

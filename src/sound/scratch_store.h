@@ -20,6 +20,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/disk.h"  // NameFacts
+
 inline constexpr const char* work_area_file = "daten.tmp";
 inline constexpr const char* header_file = "kopf.tmp";
 inline constexpr const char* play_file_name = "14041212.tmp";
@@ -40,6 +42,8 @@ inline constexpr const char* save_journal_file = "sichern.tmp";
 // hold the scratch files.
 inline constexpr const char* lock_file = "sperre.tmp";
 inline constexpr const char* probe_file = "probe.tmp";
+// The name a file passes through where two cannot change places in one step.
+inline constexpr const char* exchange_file = "tausch.tmp";
 
 inline constexpr uint32_t work_area_data_offset = 32;  // first sample
 inline constexpr uint32_t work_area_overhead = 33;     // header, block header, terminator
@@ -86,10 +90,25 @@ void close_scratch_files(std::initializer_list<std::FILE*> files);
 void delete_scratch_file(const std::string& name);
 // One step; false with message_work_files when it cannot be done.
 bool rename_scratch_file(const std::string& source, const std::string& target);
+// The two scratch files change places (see exchange_files_at).
+bool exchange_scratch_files(const std::string& first, const std::string& second);
+// A scratch file's content, and then the directory's entries, put on the disk.
+bool sync_scratch_file(const std::string& name);
+void sync_scratch_directory();
+// What a scratch name is, a link not followed.
+NameFacts scratch_name_facts(const std::string& name);
 // Length of a scratch file, -1 when there is none.
 int64_t scratch_file_length(const std::string& name);
 // Free bytes of the file system where the scratch files live.
 uint32_t free_disk_space();
+
+// The session record (edit/session_record.h) and its next version while
+// that is written.
+inline constexpr const char* session_file = "sitzung.tmp";
+inline constexpr const char* new_session_file = "gnuztis.tmp";
+// "undo%03d.tmp": the files of the undo history (edit/history.h).
+inline constexpr int undo_files = 1000;
+std::string undo_file_name(int number);
 
 // "%03d.tmp" of a buffer number.
 std::string buffer_file_name(int number);
@@ -137,6 +156,16 @@ bool finish_grown_work_area(std::FILE* file, uint64_t old_size, bool read = true
 // deleted and target stays as it was: false with message_work_files_unreadable,
 // message_disk_full or, when the rename failed, message_work_files.
 bool install_scratch_file(std::FILE* new_file, const std::string& name, const std::string& target, bool read);
+// The same for a buffer's new file: it takes the place of buffer number's
+// file through the keeper when one is set (the undo history keeps the old
+// one), else by one rename.
+using BufferKeeper = bool (*)(const std::string& new_name, int number);
+void set_buffer_keeper(BufferKeeper keeper);
+bool install_buffer_file(std::FILE* new_file, const std::string& name, int number, bool read);
+// When the free-space rule would refuse, it asks the giver for room (the
+// undo history drops its oldest step) until there is enough or it has none.
+using SpaceGiver = bool (*)();
+void set_space_giver(SpaceGiver giver);
 // The end of a load: the new header ("fpok.tmp") and the new work area
 // ("netad.tmp") are finished; when both are complete the work area is sealed
 // and both are renamed into place. Otherwise both are deleted, "kopf.tmp" and
