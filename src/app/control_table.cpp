@@ -14,6 +14,7 @@
 #include "core/editor_state.h"
 #include "edit/buffer_ops.h"
 #include "edit/delay_effects.h"
+#include "edit/history.h"
 #include "edit/level_ops.h"
 #include "edit/reverse_delete.h"
 #include "edit/speed_ops.h"
@@ -264,6 +265,7 @@ void run_pressed_command(const ControlCommand& command) {
     if (command.progress_code != message_none) {
         show_progress(command.progress_code);
     }
+    begin_step();
     command.action();
     if (command.redraw == Redraw::always ||
         (command.redraw == Redraw::unless_refused && editor.message_code == message_none)) {

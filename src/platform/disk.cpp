@@ -149,6 +149,15 @@ uint32_t free_disk_space_at(int directory) {
 
 void set_free_disk_space_for_tests(std::optional<uint32_t> bytes) { free_space_override = bytes; }
 
+namespace {
+void (*disk_step_hook)() = nullptr;
+void disk_step() {
+    if (disk_step_hook != nullptr) disk_step_hook();
+}
+}  // namespace
+
+void set_disk_step_hook_for_tests(void (*hook)()) { disk_step_hook = hook; }
+
 int64_t file_length(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
@@ -179,6 +188,7 @@ bool truncate_file(const std::string& path, int64_t length) {
 
 bool flush_to_disk(std::FILE* file) {
     if (std::fflush(file) != 0) return false;
+    disk_step();
     return fsync(descriptor_of(file)) == 0;
 }
 
@@ -245,15 +255,20 @@ int64_t file_length_at(int directory, const std::string& name) {
     return static_cast<int64_t>(info.st_size);
 }
 
-void delete_file_at(int directory, const std::string& name) { unlinkat(directory, name.c_str(), 0); }
+void delete_file_at(int directory, const std::string& name) {
+    disk_step();
+    unlinkat(directory, name.c_str(), 0);
+}
 
 bool rename_file_at(int directory, const std::string& source, const std::string& target) {
+    disk_step();
     return renameat(directory, source.c_str(), directory, target.c_str()) == 0;
 }
 
 bool exchange_files_at(int directory, const std::string& first, const std::string& second,
                        const std::string& through) {
 #if defined(SYS_renameat2) && defined(RENAME_EXCHANGE)
+    disk_step();
     if (syscall(SYS_renameat2, directory, first.c_str(), directory, second.c_str(), RENAME_EXCHANGE) == 0) return true;
     if (errno != ENOSYS && errno != EINVAL) return false;
 #endif
@@ -267,6 +282,7 @@ bool exchange_files_at(int directory, const std::string& first, const std::strin
 
 bool truncate_open_file(std::FILE* file, int64_t length) {
     if (std::fflush(file) != 0) return false;
+    disk_step();
     return ftruncate(descriptor_of(file), static_cast<off_t>(length)) == 0;
 }
 
@@ -448,7 +464,10 @@ void take_owner_and_mode(std::FILE* file, uint32_t owner, uint32_t group, unsign
     fchmod(descriptor, static_cast<mode_t>(permissions));
 }
 
-bool sync_directory_at(int directory) { return fsync(directory) == 0; }
+bool sync_directory_at(int directory) {
+    disk_step();
+    return fsync(directory) == 0;
+}
 
 CopyOutcome copy_file_over_at(int directory, const std::string& source, const std::string& target,
                               uint8_t* block, std::size_t block_size) {

@@ -30,3 +30,8 @@ void set_free_disk_space_for_tests(std::optional<uint32_t> bytes);
 // The lock in lock_file_at fails with this error number instead of
 // being asked for; nullopt ends it.
 void set_lock_failure_for_tests(std::optional<int> error_number);
+
+// Called before every change of the files' names or lengths and every flush
+// to the disk (a rename, an exchange, a delete, a truncate, an fsync), so
+// that a test can end the process there; nullptr ends it.
+void set_disk_step_hook_for_tests(void (*hook)());

@@ -84,7 +84,10 @@ ssize_t cookie_read(void* cookie, char* into, std::size_t count) {
     return got;
 }
 
+void (*write_step_hook)() = nullptr;
+
 ssize_t cookie_write(void* cookie, const char* from, std::size_t count) {
+    if (write_step_hook != nullptr) write_step_hook();
     Cookie& c = *static_cast<Cookie*>(cookie);
     std::size_t allowed = count;
     {
@@ -184,3 +187,5 @@ int DiskFaults::hits() const {
     std::lock_guard<std::mutex> lock(guard);
     return fault_hits;
 }
+
+void set_write_step_hook(void (*hook)()) { write_step_hook = hook; }

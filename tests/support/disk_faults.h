@@ -31,3 +31,7 @@ public:
     // Reads and writes a fault has acted on.
     int hits() const;
 };
+
+// Called before every write that goes through the layer (tests that end the
+// process at chosen points); nullptr ends it.
+void set_write_step_hook(void (*hook)());
