@@ -44,6 +44,14 @@ uint16_t free_file_number() {
     }
 }
 
+// The steps that could be undone go oldest first; then those that could be
+// redone, the farthest first.
+std::size_t oldest_step() { return history.cursor > 0 ? 0 : history.steps.size() - 1; }
+
+uint64_t bytes_held(const HistoryStep& step) {
+    return static_cast<uint64_t>(std::max<int64_t>(scratch_file_length(undo_file_name(step.file)), 0));
+}
+
 bool exists(const std::string& name) { return scratch_name_facts(name).kind != NameKind::missing; }
 
 void mark_under_way(PendingKind kind, const HistoryStep& step, bool undoing = false, uint64_t inode = 0) {
@@ -223,7 +231,7 @@ void settle_cut_exchange(const PendingStep& pending) {
 void keep_history(SessionWriter writer) {
     write_session_record = writer;
     set_buffer_keeper(writer != nullptr ? replace_buffer_keeping_old : nullptr);
-    set_space_giver(writer != nullptr ? drop_oldest_step : nullptr);
+    set_space_giver(writer != nullptr ? give_space : nullptr);
 }
 
 bool history_kept() { return write_session_record != nullptr; }
@@ -255,12 +263,23 @@ void clear_history() {
 
 bool drop_oldest_step() {
     if (history.steps.empty()) return false;
-    // The steps that could be undone go oldest first; then those that could
-    // be redone, the farthest first.
-    const std::size_t dropped = history.cursor > 0 ? 0 : history.steps.size() - 1;
+    const std::size_t dropped = oldest_step();
     delete_scratch_file(undo_file_name(history.steps[dropped].file));
     history.steps.erase(history.steps.begin() + static_cast<std::ptrdiff_t>(dropped));
     if (history.cursor > 0) --history.cursor;
+    return true;
+}
+
+bool give_space(uint64_t bytes) {
+    uint64_t held = 0;
+    for (const HistoryStep& step : history.steps) held += bytes_held(step);
+    if (held < bytes) return false;
+    uint64_t given = 0;
+    while (given < bytes && !history.steps.empty()) {
+        given += bytes_held(history.steps[oldest_step()]);
+        drop_oldest_step();
+    }
+    write_session_record();
     return true;
 }
 

@@ -77,6 +77,9 @@ void clear_history();
 // The oldest step goes, to give its disk space to a new one. False when
 // there is none left to drop.
 bool drop_oldest_step();
+// The oldest steps go until their files held at least bytes; none goes, and
+// false, when all of them hold fewer.
+bool give_space(uint64_t bytes);
 
 // The edit frame's side. An operation's change begins with the rate and time
 // constant before it, then one of:

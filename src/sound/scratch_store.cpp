@@ -200,8 +200,8 @@ bool room_beyond(uint32_t free_bytes, uint64_t bound) {
 }  // namespace
 
 bool enough_free_space(uint64_t bound) {
-    while (space_giver != nullptr && bound >= uint64_t{free_disk_space()} && space_giver()) {
-    }
+    const uint64_t free_bytes = free_disk_space();
+    if (space_giver != nullptr && bound >= free_bytes) space_giver(bound - free_bytes + 1);
     return room_beyond(free_disk_space(), bound);
 }
 

@@ -162,9 +162,10 @@ bool install_scratch_file(std::FILE* new_file, const std::string& name, const st
 using BufferKeeper = bool (*)(const std::string& new_name, int number);
 void set_buffer_keeper(BufferKeeper keeper);
 bool install_buffer_file(std::FILE* new_file, const std::string& name, int number, bool read);
-// When the free-space rule would refuse, it asks the giver for room (the
-// undo history drops its oldest step) until there is enough or it has none.
-using SpaceGiver = bool (*)();
+// When the free-space rule would refuse, it asks the giver for the bytes
+// missing (the undo history drops its oldest steps, if together they hold
+// that many; else it drops none and says false), and then looks again.
+using SpaceGiver = bool (*)(uint64_t bytes);
 void set_space_giver(SpaceGiver giver);
 // The end of a load: the new header ("fpok.tmp") and the new work area
 // ("netad.tmp") are finished; when both are complete the work area is sealed

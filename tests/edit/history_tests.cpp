@@ -7,6 +7,7 @@
 #include "core/editor_state.h"
 #include "edit/history.h"
 #include "edit/session_record.h"
+#include "platform/disk_testing.h"
 #include "sound/scratch_store.h"
 #include "support/edit_checks.h"
 #include "support/edit_reference.h"
@@ -211,6 +212,47 @@ TEST_F(HistoryTest, ARecordThatIsCutShortOrOutOfRangeIsNone) {
     }
     EXPECT_TRUE(take_session_record_text(text));
     EXPECT_EQ(editor.echo_intensity, written.echo_intensity);
+}
+
+}  // namespace
+
+namespace {
+
+int step_files() {
+    int files = 0;
+    for (int number = 0; number < undo_files; ++number) files += file_exists(undo_file_name(number)) ? 1 : 0;
+    return files;
+}
+
+TEST_F(HistoryTest, TheFreeSpaceRuleDropsTheOldestStepsOnlyWhereThatGivesEnough) {
+    set_up(120000, 1000, 21000);
+    run_command(Control::volume_up);  // a step of 20000 bytes
+    mark_samples(1000, 21000);
+    run_command(Control::reverse);  // and one more
+    ASSERT_EQ(history.steps.size(), 2u);
+    const std::uint64_t bound = uint64_t{editor.sample_count} + 40;  // Backwards' own bound
+
+    // More missing than both steps hold: refused, nothing dropped, nothing written.
+    set_free_disk_space_for_tests(static_cast<uint32_t>(bound - 50000));
+    const EditState before = edit_state();
+    mark_samples(1000, 21000);
+    run_command(Control::reverse);
+    EXPECT_EQ(editor.message_code, message_disk_full);
+    EXPECT_EQ(history.steps.size(), 2u);
+    EXPECT_EQ(step_files(), 2);
+    EXPECT_EQ(edit_state(), before);
+
+    // Less missing than the oldest step holds: it alone goes (the free space
+    // set here does not grow with it, so the edit is still refused).
+    editor.message_code = message_none;
+    const uint16_t newer = history.steps[1].file;
+    set_free_disk_space_for_tests(static_cast<uint32_t>(bound - 100));
+    mark_samples(1000, 21000);
+    run_command(Control::reverse);
+    set_free_disk_space_for_tests(std::nullopt);
+    ASSERT_EQ(history.steps.size(), 1u);
+    EXPECT_EQ(history.steps[0].file, newer);
+    EXPECT_EQ(step_files(), 1);
 }
 
 }  // namespace
