@@ -36,6 +36,7 @@ input_of() {
     dropped_file_fuzz) echo "drop 65536" ;;
     journal_recovery_fuzz) echo "journal 8192" ;;
     arguments_fuzz) echo "arguments 8192" ;;
+    session_record_fuzz) echo "session 16384" ;;
     *) echo "no kind of input known for $1" >&2; return 1 ;;
   esac
 }
