@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 
 #include "core/editor_state.h"
+#include "platform/decoded_sounds.h"
 #include "platform/disk.h"
 #include "platform/heap.h"
 #include "platform/pointer.h"
@@ -23,8 +23,6 @@ namespace {
 // memory stays the same.
 constexpr std::size_t block_frames = 4096;
 constexpr std::size_t block_samples = 16384;
-// Mono frames from -1 to 1; fewer than asked only at the source's end.
-using FrameSource = std::function<std::size_t(float* mono, std::size_t frames)>;
 
 float* floats(HeapBlock& block) { return reinterpret_cast<float*>(block.get()); }
 
