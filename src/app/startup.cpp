@@ -16,6 +16,7 @@
 #include "core/screen_hooks.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/decoded_sounds.h"
 #include "platform/disk.h"
 #include "platform/drives.h"
 #include "platform/end_report.h"
@@ -25,10 +26,14 @@
 #include "platform/process.h"
 #include "platform/quit.h"
 #include "platform/window.h"
+#include "sound/decoded_voice.h"
 #include "sound/loading.h"
+#include "sound/name_endings.h"
+#include "sound/sam_format.h"
 #include "sound/saving.h"
 #include "sound/scratch_store.h"
 #include "sound/sound_driver.h"
+#include "sound/voice_format.h"
 #include "ui/file_selector.h"
 #include "ui/main_screen.h"
 #include "ui/message_box.h"
@@ -42,6 +47,9 @@ namespace {
 constexpr int card_answered = 4;
 constexpr int driver_buffer_size = 16;
 constexpr unsigned not_a_disk = 0x8000;
+
+// What a platform that decodes sound itself takes as it is.
+constexpr std::string_view plain_sound_endings[] = {voice_ending, sam_ending};
 
 constexpr int exit_normal = 0;
 constexpr int exit_failed = 1;
@@ -356,4 +364,6 @@ void install_hooks() {
     set_critical_error_handler(on_critical_error);
     set_screen_hooks({show_progress, clear_progress, show_whole_sample, draw_rate_readouts});
     set_main_screen_controls(main_screen_controls);
+    set_decoded_sound_hooks(
+        {plain_sound_endings, decodable_endings, decoding_rate_hz, write_decoded_voice_file, message_text_utf8});
 }

@@ -4,54 +4,29 @@
 #include <soxr.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 
 #include "core/editor_state.h"
+#include "platform/decoded_sounds.h"
 #include "platform/disk.h"
 #include "platform/heap.h"
 #include "platform/pointer.h"
+#include "sound/dither.h"
 #include "sound/name_endings.h"
 #include "sound/scratch_store.h"
 
 namespace {
-
-constexpr std::array<std::string_view, 10> endings = {".wav", ".wave", ".aif", ".aiff", ".aifc",
-                                                      ".flac", ".ogg", ".oga", ".opus", ".mp3"};
 
 // Frames the resampler takes and gives at a time, and the samples of all
 // channels a decoder read brings: however many channels a file has, the
 // memory stays the same.
 constexpr std::size_t block_frames = 4096;
 constexpr std::size_t block_samples = 16384;
-// The dither's start: the same file always gives the same bytes.
-constexpr uint32_t dither_seed = 0x9E3779B9u;
-
-// Mono frames from -1 to 1; fewer than asked only at the source's end.
-using FrameSource = std::function<std::size_t(float* mono, std::size_t frames)>;
 
 float* floats(HeapBlock& block) { return reinterpret_cast<float*>(block.get()); }
 
 HeapBlock take_floats(std::size_t count) { return take_block(count * sizeof(float)); }
-
-// xorshift32: a uniform number from 0 to 1.
-float next_uniform(uint32_t& state) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
-}
-
-// One step of the 8-bit scale is 1/128; the difference of two uniform
-// numbers is triangular noise of one step either way, which leaves no
-// distortion that follows the signal.
-uint8_t dithered_sample(float value, uint32_t& state) {
-    const float noise = next_uniform(state) - next_uniform(state);
-    const float level = std::floor(value * 128.0f + 128.0f + noise + 0.5f);
-    return static_cast<uint8_t>(std::clamp(level, 0.0f, 255.0f));
-}
 
 struct ResamplerInput {
     FrameSource* source = nullptr;
@@ -83,7 +58,7 @@ Conversion convert_frames(FrameSource& source, double in_rate, double out_rate, 
     ResamplerInput input{&source, floats(mono)};
     soxr_set_input_fn(resampler, feed_resampler, &input, block_frames);
 
-    uint32_t dither = dither_seed;
+    Dither dither;
     uint64_t written = 0;
     Conversion end = Conversion::done;
     for (;;) {
@@ -162,7 +137,7 @@ SourceFault fault_of(SNDFILE* file) {
 }  // namespace
 
 bool has_decodable_ending(std::string_view name) {
-    return std::any_of(endings.begin(), endings.end(),
+    return std::any_of(decodable_endings.begin(), decodable_endings.end(),
                        [&](std::string_view ending) { return has_ending(name, ending); });
 }
 

@@ -41,11 +41,6 @@ bool run_sam_loading_flow() {
     return load_sam_file(static_cast<uint64_t>(length));
 }
 
-// A conversion goes to the rate the readout shows, as a ".sam" file loads.
-uint8_t conversion_time_constant() {
-    return editor.sample_rate == 0 ? time_constant_from_rate(sam_default_rate_hz) : current_time_constant();
-}
-
 bool converted(bool loaded) {
     if (loaded && editor.sample_rate == 0) editor.sample_rate = sam_default_rate_hz;
     return loaded;
@@ -118,6 +113,10 @@ uint8_t current_time_constant() {
 }
 
 void forget_file_time_constant() { editor.file_time_constant_rate_hz = 0; }
+
+uint8_t conversion_time_constant() {
+    return editor.sample_rate == 0 ? time_constant_from_rate(sam_default_rate_hz) : current_time_constant();
+}
 
 namespace {
 

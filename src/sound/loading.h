@@ -24,6 +24,10 @@ bool run_loading_flow();
 uint8_t current_time_constant();
 // Packing and a ".sam" load give a rate of their own.
 void forget_file_time_constant();
+// The time constant a conversion of other sound goes to: that of the rate
+// the readout shows, as a ".sam" file loads, or of 11000 Hz while nothing
+// is loaded.
+uint8_t conversion_time_constant();
 // Turn the file at editor.file_path, as its survey found it, into "kopf.tmp"
 // and "daten.tmp": no byte past the length the survey walked and no more
 // samples than it counted, so that a file that grows meanwhile never passes

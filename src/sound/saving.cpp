@@ -21,7 +21,6 @@
 namespace {
 
 constexpr uint64_t save_margin = 50;
-constexpr const char* voice_ending = ".voc";
 // The longest journal: a path as long as the system resolves (PATH_MAX), the
 // zero byte and state of an in-place save, the longest name and the newline.
 constexpr std::size_t longest_journal = 4096 + 2 + 255 + 1;
@@ -329,18 +328,21 @@ std::string save_target_path(const std::string& loaded_path, uint8_t save_format
     return replaced ? stem + ending : loaded_path + ending;
 }
 
-std::string converted_save_path(const std::string& loaded_path, uint8_t save_format) {
-    const std::string name = name_part(loaded_path);
+std::string numbered_converted_path(const std::string& source_path, uint8_t save_format, int number) {
+    const std::string name = name_part(source_path);
     const std::size_t dot = name.rfind('.');
-    const std::string stem = loaded_path.substr(0, loaded_path.size() - name.size() + std::min(dot, name.size()));
+    const std::string stem = source_path.substr(0, source_path.size() - name.size() + std::min(dot, name.size()));
     const std::array<const char*, 3> endings{".VOC", ".SAM", ".WAV"};
-    const std::string ending = endings.at(save_format);
+    return stem + (number == 1 ? "" : "-" + std::to_string(number)) + endings.at(save_format);
+}
+
+std::string converted_save_path(const std::string& loaded_path, uint8_t save_format) {
     const int directory = open_directory(directory_part(loaded_path));
     // Without its directory the save fails anyway, at the first name.
-    if (directory < 0) return stem + ending;
+    if (directory < 0) return numbered_converted_path(loaded_path, save_format, 1);
     std::string path;
     for (int number = 1;; ++number) {
-        path = stem + (number == 1 ? "" : "-" + std::to_string(number)) + ending;
+        path = numbered_converted_path(loaded_path, save_format, number);
         if (path == loaded_path) continue;
         if (name_facts_at(directory, name_part(path)).kind == NameKind::missing) break;
         const std::vector<std::string>& ours = editor.paths_of_this_run;

@@ -57,6 +57,10 @@ std::string save_target_path(const std::string& loaded_path, uint8_t save_format
 // editor.paths_of_this_run), the first of NAME-2.VOC, NAME-3.VOC, ... that
 // is free or this run's.
 std::string converted_save_path(const std::string& loaded_path, uint8_t save_format);
+// NAME.VOC, then NAME-2.VOC, NAME-3.VOC, ... (.SAM and .WAV with
+// save_format 1 and 2), NAME being the path without the ending of its last
+// part: the one of this number, from 1 on.
+std::string numbered_converted_path(const std::string& source_path, uint8_t save_format, int number);
 // "PUFF_%03d.VOC".
 std::string buffer_save_name(int number);
 // Temporary name number 0 to 99 in this (resolved) directory.

@@ -317,20 +317,27 @@ VoiceHeader standard_voice_header() {
     return header;
 }
 
-bool write_sound_blocks(std::FILE* source, std::FILE* target, uint64_t count, uint8_t time_constant,
+bool write_sound_blocks(const SampleSource& source, std::FILE* target, uint64_t count, uint8_t time_constant,
                         uint8_t* block) {
     bool read = true;
-    while (read && count > play_block) {
-        write_sound_block_header(target, play_block, time_constant);
-        read = copy_bytes(source, target, play_block, block, play_block);
-        count -= play_block;
-    }
-    if (read && count > 0) {
-        write_sound_block_header(target, static_cast<uint32_t>(count), time_constant);
-        read = copy_bytes(source, target, count, block, play_block);
+    while (read && count > 0) {
+        const uint32_t samples = count < play_block ? static_cast<uint32_t>(count) : play_block;
+        write_sound_block_header(target, samples, time_constant);
+        const std::size_t got = source(block, samples);
+        std::fwrite(block, 1, got, target);
+        read = got == samples;
+        count -= samples;
     }
     write_byte(target, 0);
     return read;
+}
+
+bool write_sound_blocks(std::FILE* source, std::FILE* target, uint64_t count, uint8_t time_constant,
+                        uint8_t* block) {
+    const SampleSource from_file = [source](uint8_t* into, std::size_t samples) {
+        return std::fread(into, 1, samples, source);
+    };
+    return write_sound_blocks(from_file, target, count, time_constant, block);
 }
 
 uint64_t voice_file_size(uint64_t count) {

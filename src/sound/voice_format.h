@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
+inline constexpr const char* voice_ending = ".voc";
 inline constexpr std::size_t voice_header_size = 26;
 inline constexpr uint32_t play_block = 16378;  // samples in a full play-file block
 
@@ -149,10 +151,15 @@ void write_sound_block_header(std::FILE* target, uint32_t samples, uint8_t time_
 // that bring none.
 VoiceHeader standard_voice_header();
 
-// The play-file layout after the header: count samples read from source,
-// in sound-data blocks of at most play_block samples, all with this time
-// constant, and the terminator. False when the source gave fewer samples
-// (see read_exactly); the file is then shorter.
+// Up to count samples into `into`; how many there were.
+using SampleSource = std::function<std::size_t(uint8_t* into, std::size_t count)>;
+// The play-file layout after the header: count samples from source, in
+// sound-data blocks of at most play_block samples, all with this time
+// constant, and the terminator. False when the source gave fewer samples;
+// the file is then shorter. block holds play_block samples.
+bool write_sound_blocks(const SampleSource& source, std::FILE* target, uint64_t count, uint8_t time_constant,
+                        uint8_t* block);
+// The same with the samples read from a file's position (see read_exactly).
 bool write_sound_blocks(std::FILE* source, std::FILE* target, uint64_t count,
                         uint8_t time_constant, uint8_t* block);
 // Bytes of a whole voice file in that layout: header, blocks, terminator.

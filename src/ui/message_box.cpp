@@ -154,6 +154,12 @@ std::string message_text(int code) {
     return cp437(chosen_text(text->text));
 }
 
+std::string_view message_text_utf8(int code, bool english) {
+    const MessageText* text = find_message(code);
+    if (text == nullptr) return {};
+    return english ? text->text.english : text->text.german;
+}
+
 std::string progress_text(int code) {
     for (const ProgressText& text : progress_texts) {
         if (text.code != code) continue;

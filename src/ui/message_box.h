@@ -3,6 +3,7 @@
 // both setting it back to message_none.
 
 #include <string>
+#include <string_view>
 
 #include "core/message_codes.h"
 
@@ -13,5 +14,7 @@ void show_progress(MessageCode code);
 void clear_progress();
 // The message box text of a code in the current language ("" when none).
 std::string message_text(int code);
+// The same in UTF-8, in English or German, for a page around the editor.
+std::string_view message_text_utf8(int code, bool english);
 // The progress text of a code in the current language.
 std::string progress_text(int code);

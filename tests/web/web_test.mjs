@@ -64,6 +64,7 @@ const stopRecording = {button: "R", x: 320, y: 200};
 const saveBuffer = {button: "L", x: 412, y: 375};
 const exitButton = {button: "L", x: 619, y: 450};
 const setupButton = {button: "L", x: 619, y: 390};
+const saveFormatUp = {button: "L", x: 592, y: 457};
 const setupCancel = {button: "L", x: 231, y: 235};
 const session = [english, address220, firstFile, loadButton, mark1, mark2, echoPart, fileSave];
 // The setup dialog's own pixels, as the golden screenshot has them over a
@@ -242,6 +243,31 @@ function voiceSamples(bytes) {
     return {samples, timeConstant};
 }
 
+// The correlation coefficient of two runs of samples over the length they
+// have in common.
+function correlation(a, b) {
+    const n = Math.min(a.length, b.length);
+    let meanA = 0;
+    let meanB = 0;
+    for (let i = 0; i < n; ++i) {
+        meanA += a[i] / n;
+        meanB += b[i] / n;
+    }
+    let ab = 0;
+    let aa = 0;
+    let bb = 0;
+    for (let i = 0; i < n; ++i) {
+        ab += (a[i] - meanA) * (b[i] - meanB);
+        aa += (a[i] - meanA) ** 2;
+        bb += (b[i] - meanB) ** 2;
+    }
+    return ab / Math.sqrt(aa * bb);
+}
+
+// What soxi says of a file (-r rate, -c channels, -b bits, -s samples, -e
+// encoding, -t type).
+const soxi = (file, what) => execFileSync("soxi", [what, file]).toString().trim();
+
 // The samples played as one run, with nothing but silence (128) around it.
 function playedExactly(played, samples) {
     const firstSound = played.findIndex((v) => v !== 128);
@@ -375,11 +401,13 @@ async function main() {
 
         // A file dropped on the page lands there too (a .sam file, which the
         // selector does not list among the voice files); one that is no
-        // sound file, named as the work area, does not.
+        // sound file, named as the work area, does not, and neither does a
+        // WAV file that holds none.
         await page.evaluate((bytes) => {
             const transfer = new DataTransfer();
             transfer.items.add(new File([new Uint8Array(bytes)], "dropped.sam"));
             transfer.items.add(new File([new Uint8Array(bytes)], "daten.tmp"));
+            transfer.items.add(new File([new Uint8Array(bytes)], "voice.wav"));
             document.body.dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true, cancelable: true}));
         }, Array.from(fs.readFileSync(voiceFixture)));
         const dropped = await waitFor("the dropped file", () => fsBytes(page, home + "/dropped.sam"));
@@ -391,6 +419,13 @@ async function main() {
         }), home);
         check("a dropped file that is no sound file is left out, and the page says so",
               !refused.there && refused.said.includes("daten.tmp"), JSON.stringify(refused));
+        const bothLanguages = "voice.wav: File nicht dekodierbar ! / File cannot be decoded !";
+        const saidBoth = await eventually("the page's word on the undecodable file", () => page.evaluate(() =>
+            document.getElementById("status").textContent).then((said) => (said.includes("voice.wav") ? said : null)));
+        const voiceLanded = await page.evaluate((dir) => Module.FS.readdir(dir).filter((name) => name.startsWith("voice")), home);
+        check("before a language is chosen, a file the browser cannot decode gets the message in both, and nothing lands",
+              saidBoth === "Only sound files are opened, not: daten.tmp; " + bothLanguages && voiceLanded.length === 0,
+              JSON.stringify({saidBoth, voiceLanded}));
 
         // English, the first press on the canvas: the page's audio context
         // is made in it, while the browser counts it as the user's gesture.
@@ -536,6 +571,85 @@ async function main() {
         check("Save Buffer's download holds the recorded buffer",
               savedBuffer.length === recorded.length && savedBuffer.every((v, i) => v === recorded[i]),
               savedBuffer.length + " samples against " + recorded.length);
+
+        // Other kinds of sound: the open control and drops take the endings
+        // the desktop's selector lists, and a file of one of them lands in
+        // drive B as a plain voice file, decoded by the browser at the
+        // editor's rate (the loaded file's), as sox would convert it.
+        const accepted = await page.evaluate(() => document.getElementById("open-files").accept);
+        check("the open control takes voice, .sam and the other sound files the desktop lists",
+              accepted === ".voc,.sam,.wav,.wave,.aif,.aiff,.aifc,.flac,.ogg,.oga,.opus,.mp3", accepted);
+        const take = path.join(work, "take.wav");
+        execFileSync("sox", ["-D", "-n", "-r", "44100", "-b", "16", "-e", "signed", "-c", "2", take,
+                             "synth", "2", "sine", "300-2500", "pinknoise", "sine", "200", "sine", "700", "vol", "0.7"]);
+        const rateHz = Math.floor(1000000 / (256 - timeConstant));
+        const soxConversion = path.join(work, "take.u8");
+        execFileSync("sox", [take, "-t", "raw", "-r", String(rateHz), "-b", "8", "-e", "unsigned", "-c", "1", soxConversion]);
+        const reference = Array.from(fs.readFileSync(soxConversion));
+        await (await page.$("#open-files")).uploadFile(take);
+        const converted = await waitFor("the converted file", () => fsBytes(page, home + "/take.VOC"));
+        const decoded = voiceSamples(Buffer.from(converted));
+        const ratioLength = (Number(soxi(take, "-s")) * rateHz) / 44100;
+        const similarity = correlation(decoded.samples, reference);
+        check("a WAV given to the page lands in drive B as a voice file at the editor's rate, close to sox's conversion",
+              decoded.timeConstant === timeConstant && Math.abs(decoded.samples.length - ratioLength) <= 2 &&
+                  similarity > 0.99,
+              JSON.stringify({timeConstant: decoded.timeConstant, want: timeConstant, length: decoded.samples.length,
+                              ratioLength, similarity}));
+        // sox gives a voice file's rate as 1,000,000 / (256 - time constant)
+        // unrounded.
+        const convertedFile = path.join(work, "take.VOC");
+        fs.writeFileSync(convertedFile, Buffer.from(converted));
+        const soxSamples = path.join(work, "take_samples.u8");
+        execFileSync("sox", [convertedFile, "-t", "raw", "-e", "unsigned", "-b", "8", soxSamples]);
+        check("sox reads the converted file as 8-bit unsigned mono at the time constant's true rate",
+              Math.floor(Number(soxi(convertedFile, "-r"))) === rateHz && soxi(convertedFile, "-c") === "1" &&
+                  soxi(convertedFile, "-b") === "8" && fs.readFileSync(soxSamples).equals(Buffer.from(decoded.samples)),
+              ["-r", "-c", "-b"].map((what) => soxi(convertedFile, what)).join(" "));
+
+        // The same sound as FLAC, dropped, takes the next free name and gives
+        // the same bytes; a file the browser cannot decode gets the editor's
+        // message, and nothing of it lands.
+        const takeFlac = path.join(work, "take.flac");
+        execFileSync("sox", [take, takeFlac]);
+        const listedBefore = await page.evaluate((dir) => Module.FS.readdir(dir), home);
+        await page.evaluate((bytes) => {
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([new Uint8Array(bytes)], "take.flac"));
+            transfer.items.add(new File([new TextEncoder().encode("no sound in here, only words\n".repeat(40))], "broken.mp3"));
+            document.body.dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true, cancelable: true}));
+        }, Array.from(fs.readFileSync(takeFlac)));
+        const again = await waitFor("the second converted file", () => fsBytes(page, home + "/take-2.VOC"));
+        check("a dropped FLAC of the same sound lands under the next free name, with the same bytes",
+              Buffer.from(again).equals(Buffer.from(converted)));
+        const undecodable = await eventually("the page's word on the undecodable file", () => page.evaluate(() => {
+            const said = document.getElementById("status").textContent;
+            return said.includes("broken.mp3") ? said : null;
+        }));
+        const listedAfter = await page.evaluate((dir) => Module.FS.readdir(dir), home);
+        const landed = listedAfter.filter((name) => !listedBefore.includes(name));
+        check("a file the browser cannot decode gets the editor's message, and nothing of it lands in drive B",
+              undecodable === "broken.mp3: File cannot be decoded !" && landed.length === 1 && landed[0] === "take-2.VOC",
+              JSON.stringify({undecodable, landed}));
+
+        // File Save with PC.WAV, two steps up from PC.VOC: the download is
+        // NAME.wav, a RIFF file that sox reads as the work area's samples at
+        // the time constant's true rate.
+        await clickAndSettle(page, saveFormatUp);
+        await clickAndSettle(page, saveFormatUp);
+        await clickAndSettle(page, fileSave);
+        const wavName = voiceName.replace(/\.voc$/i, "") + ".wav";
+        const wavDownload = path.join(downloads, wavName);
+        await waitFor("the download of the WAVE file", () => fs.existsSync(wavDownload));
+        const wavBytes = fs.readFileSync(wavDownload);
+        const soxRead = path.join(work, "wav_samples.u8");
+        execFileSync("sox", [wavDownload, "-t", "raw", "-e", "unsigned", "-b", "8", soxRead]);
+        check("File Save as PC.WAV downloads NAME.wav, a RIFF file that sox reads as the work area's samples",
+              wavBytes.subarray(0, 4).toString() === "RIFF" && wavBytes.subarray(8, 12).toString() === "WAVE" &&
+                  soxi(wavDownload, "-t") === "wav" && soxi(wavDownload, "-r") === String(rateHz) &&
+                  soxi(wavDownload, "-c") === "1" && soxi(wavDownload, "-b") === "8" &&
+                  fs.readFileSync(soxRead).equals(Buffer.from(samples)),
+              ["-t", "-r", "-c", "-b", "-s"].map((what) => soxi(wavDownload, what)).join(" "));
 
         // EXIT ends the editor with 0 and takes its scratch files along.
         await press(page, exitButton);

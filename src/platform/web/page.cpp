@@ -2,44 +2,143 @@
 
 #include <emscripten.h>
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/message_codes.h"
+#include "platform/decoded_sounds.h"
 #include "platform/drives.h"
 #include "platform/graphics.h"
 #include "platform/saved_files.h"
 
 namespace {
 
-// Files from the "Open files…" control or dropped on the page are written
-// into the in-memory file system under their own names. Only sound files
-// the editor loads are taken (".voc", ".sam"), so that nothing lands on a
-// scratch file of the editor in that directory; the page says which were left.
+std::string drive_b;
+std::string page_name;
+std::string written_name;
+std::string message;
+
+// The frames of the sound the page holds decoded, handed on in pieces.
+EM_JS(int, take_page_frames_js, (float* into, int most), {
+    const frames = Module.pageFrames;
+    const at = Module.pageFramesTaken;
+    const count = Math.min(most, frames.length - at);
+    HEAPF32.set(frames.subarray(at, at + count), into >> 2);
+    Module.pageFramesTaken = at + count;
+    return count;
+});
+
+}  // namespace
+
+// The page's questions while it takes a sound file: the rate to decode at,
+// room for the file's name, the decoded frames written as a voice file (the
+// name written, "" for none), and a message's text.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_decoding_rate() { return decoded_sound_hooks().rate_hz(); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* web_page_name(int length) {
+    page_name.assign(static_cast<std::size_t>(length), '\0');
+    return page_name.data();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_write_decoded(int rate_hz, int frames) {
+    const FrameSource source = [](float* mono, std::size_t most) {
+        return static_cast<std::size_t>(take_page_frames_js(mono, static_cast<int>(most)));
+    };
+    written_name =
+        decoded_sound_hooks().write_voice_file(drive_b, page_name, rate_hz, static_cast<uint64_t>(frames), source);
+    return written_name.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_message_text(int code, int english) {
+    message = decoded_sound_hooks().message_text(code, english != 0);
+    return message.c_str();
+}
+
+namespace {
+
+// Files from the "Open files…" control or dropped on the page go into drive
+// B. Those the editor loads as they are (plain) are written there under
+// their own names; those of other kinds of sound (decoded) are decoded with
+// the browser's own decoder at the editor's rate, averaged to mono, and
+// written there as voice files by the editor. Files of any other name are
+// left out, so that nothing lands on a scratch file of the editor in that
+// directory; the page says which were left and which could not be decoded.
 // The page ends the listening when the editor has ended (stopListening), so
 // that an editor started again there takes the files alone.
-EM_JS(void, listen_for_page_files, (const char* directory_utf8), {
+EM_JS(void, listen_for_page_files, (const char* directory_utf8, const char* plain_utf8, const char* decoded_utf8,
+                                    int undecodable, int not_written), {
     const directory = UTF8ToString(directory_utf8);
+    const plain = UTF8ToString(plain_utf8).split(" ");
+    const decoded = UTF8ToString(decoded_utf8).split(" ");
     const listening = new AbortController();
     const only_now = {signal: listening.signal};
     Module.stopListening = () => listening.abort();
+    const ends_in = (name, endings) => endings.some((ending) => name.toLowerCase().endsWith(ending));
+    // In the language chosen in the start dialog, in both before.
+    const said = (code) => (Module.endLanguage ? [Module.endLanguage] : ["de", "en"])
+        .map((language) => UTF8ToString(_web_message_text(code, language === "en" ? 1 : 0))).join(" / ");
+    const decode = async (file) => {
+        const bytes = await file.arrayBuffer();
+        const rate = _web_decoding_rate();
+        // Decoded in a context of the editor's rate, the sound is resampled
+        // as it is decoded, through the browser's windowed-sinc filter; one
+        // played through such a context from a buffer at its own rate would
+        // be taken on straight lines, which folds the highs back.
+        let sound = null;
+        try {
+            sound = await new OfflineAudioContext(1, 1, rate).decodeAudioData(bytes);
+        } catch (error) {
+            sound = null;
+        }
+        if (listening.signal.aborted) return "";
+        if (sound === null || sound.length === 0) return file.name + ": " + said(undecodable);
+        // The mean of the channels, added in single precision as the
+        // editor's own conversion adds them.
+        const mono = new Float32Array(sound.length);
+        for (let channel = 0; channel < sound.numberOfChannels; ++channel) {
+            const samples = sound.getChannelData(channel);
+            for (let i = 0; i < mono.length; ++i) mono[i] += samples[i];
+        }
+        for (let i = 0; i < mono.length; ++i) mono[i] /= sound.numberOfChannels;
+        const name = new TextEncoder().encode(file.name);
+        const name_at = _web_page_name(name.length);
+        HEAPU8.set(name, name_at);
+        Module.pageFrames = mono;
+        Module.pageFramesTaken = 0;
+        const written = UTF8ToString(_web_write_decoded(rate, mono.length));
+        Module.pageFrames = null;
+        return written === "" ? file.name + ": " + said(not_written) : "";
+    };
     const put = (files) => {
         const left = [];
+        const decoding = [];
         for (const file of files) {
-            const lower = file.name.toLowerCase();
-            const sound = lower.endsWith(".voc") || lower.endsWith(".sam");
-            if (!sound || file.name.includes("/") || file.name.startsWith(".")) {
+            const wanted = ends_in(file.name, plain) || ends_in(file.name, decoded);
+            if (!wanted || file.name.includes("/") || file.name.startsWith(".")) {
                 left.push(file.name);
-                continue;
+            } else if (ends_in(file.name, plain)) {
+                file.arrayBuffer().then((bytes) => {
+                    FS.writeFile(directory + "/" + file.name, new Uint8Array(bytes));
+                });
+            } else {
+                decoding.push(decode(file));
             }
-            file.arrayBuffer().then((bytes) => {
-                FS.writeFile(directory + "/" + file.name, new Uint8Array(bytes));
-            });
         }
         const status = document.getElementById("status");
-        if (status && left.length > 0) status.textContent = "Only .voc and .sam files are opened, not: " + left.join(", ");
+        const notes = left.length > 0 ? ["Only sound files are opened, not: " + left.join(", ")] : [];
+        if (status && notes.length > 0) status.textContent = notes.join("; ");
+        Promise.all(decoding).then((problems) => {
+            const all = notes.concat(problems.filter((problem) => problem !== ""));
+            if (status && !listening.signal.aborted && all.length > notes.length) status.textContent = all.join("; ");
+        });
     };
     const input = document.getElementById("open-files");
-    if (input) input.addEventListener("change", () => { put(input.files); input.value = ""; }, only_now);
+    if (input) {
+        input.accept = plain.concat(decoded).join(",");
+        input.addEventListener("change", () => { put(input.files); input.value = ""; }, only_now);
+    }
     document.addEventListener("dragover", (event) => event.preventDefault(), only_now);
     document.addEventListener("drop", (event) => {
         event.preventDefault();
@@ -47,6 +146,13 @@ EM_JS(void, listen_for_page_files, (const char* directory_utf8), {
     }, only_now);
     document.getElementById("screen").addEventListener("contextmenu", (event) => event.preventDefault(), only_now);
 });
+
+// The endings, each with its dot, between spaces.
+std::string joined(std::span<const std::string_view> endings) {
+    std::string text;
+    for (std::string_view ending : endings) text += (text.empty() ? "" : " ") + std::string(ending);
+    return text;
+}
 
 EM_JS(void, offer_download_js, (const char* path_utf8), {
     const path = UTF8ToString(path_utf8);
@@ -85,8 +191,10 @@ void offer_download(const std::string& path) { offer_download_js(path.c_str()); 
 
 void attach_page() {
     const std::vector<std::string> roots = drive_roots();
-    const std::string drive_b = roots.size() > 1 && !roots[1].empty() ? roots[1] : current_directory();
-    listen_for_page_files(drive_b.c_str());
+    drive_b = roots.size() > 1 && !roots[1].empty() ? roots[1] : current_directory();
+    const DecodedSoundHooks& hooks = decoded_sound_hooks();
+    listen_for_page_files(drive_b.c_str(), joined(hooks.plain_endings).c_str(), joined(hooks.decoded_endings).c_str(),
+                          message_undecodable, message_save_failed);
     set_saved_file_hook(offer_download);
 }
 
