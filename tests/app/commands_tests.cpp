@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/control_table.h"
 #include "app/main_loop.h"
+#include "app/marks.h"
 #include "app/startup.h"
 #include "core/editor_state.h"
 #include "edit/edit_frame.h"
@@ -75,6 +77,7 @@ TEST_F(CommandsTest, InsertPutsTheWholeBufferInFrontOfMark1) {
         EXPECT_EQ(work_area_samples(), expected) << c.position;
         EXPECT_EQ(editor.sample_count, 110u);
         EXPECT_EQ(editor.view_length, 110u) << "the whole work area shown again";
+        EXPECT_EQ(editor.marked_length, 110u);
         EXPECT_EQ(editor.mark2_x, 110);
         EXPECT_EQ(buffer_samples(1), buffer);
         EXPECT_FALSE(file_exists("2616.tmp"));
@@ -164,8 +167,17 @@ TEST_F(CommandsTest, PlayingThePartPlaysExactlyM1ToM2AndKeepsTheView) {
                                std::vector<uint8_t>(samples.begin() + m1, samples.begin() + m2)));
     EXPECT_EQ(editor.view_start, 0u);
     EXPECT_EQ(editor.view_end, 100000u);
-    EXPECT_EQ(editor.view_length, m2 - m1);
+    EXPECT_EQ(editor.view_length, 100000u);
+    EXPECT_EQ(editor.marked_length, m2 - m1);
+    EXPECT_EQ(m2 - m1, length_between_marks() + 1) << "the marks gave one less than was played";
     EXPECT_FALSE(file_exists("14041212.tmp"));
+    // The seconds readout then shows the samples played.
+    EXPECT_FALSE(run_main_loop(click(632, 337)));
+    char seconds[32] = {};
+    std::snprintf(seconds, sizeof seconds, "%09.3f Sec.",
+                  static_cast<double>(static_cast<float>(m2 - m1) / static_cast<float>(editor.sample_rate)));
+    EXPECT_EQ(editor.length_text, seconds);
+    EXPECT_FALSE(run_main_loop(click(632, 352)));
 
     // Without the space for its play file nothing plays.
     set_free_disk_space_for_tests(m2 - m1 + 50);
@@ -238,6 +250,7 @@ TEST_F(CommandsTest, ALoadShowsTheNewFile) {
     EXPECT_EQ(editor.sample_count, 500u);
     EXPECT_EQ(editor.sample_rate, 10000);
     EXPECT_EQ(editor.view_length, 500u);
+    EXPECT_EQ(editor.marked_length, 500u);
     EXPECT_EQ(work_area_samples(), std::vector<uint8_t>(500, 90));
     EXPECT_NE(screen_area(58, 286, 164, 298), name_field_before);
     EXPECT_FALSE(looks_pressed(control_box(Control::load)));

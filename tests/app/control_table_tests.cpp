@@ -97,6 +97,7 @@ TEST_F(ControlTableTest, LevelCommandsRedrawEvenWhenTheirPassFails) {
         EXPECT_EQ(editor.message_code, message_work_files);
         EXPECT_EQ(editor.mark2_x, 639);
         EXPECT_EQ(editor.view_length, work_samples);
+        EXPECT_EQ(editor.marked_length, work_samples);
     }
 }
 

@@ -31,6 +31,7 @@ TEST(EditorState, KeepsTheWidthsTheArithmeticDependsOn) {
     static_assert(std::is_same_v<decltype(editor.sample_count), uint32_t>);
     static_assert(std::is_same_v<decltype(editor.view_start), uint32_t>);
     static_assert(std::is_same_v<decltype(editor.view_length), uint32_t>);
+    static_assert(std::is_same_v<decltype(editor.marked_length), uint32_t>);
     static_assert(std::is_same_v<decltype(editor.read_buffer), int16_t>);
     static_assert(std::is_same_v<decltype(editor.mark1_x), uint16_t>);
     SUCCEED();

@@ -151,7 +151,7 @@ TEST_F(MainLoopTest, ButtonsThatNeedAMarkedPartShowNoPressWithoutOne) {
     for (const uint32_t samples : {0u, 1u}) {
         enter_main_screen(std::vector<uint8_t>(samples, 100));
         editor.sample_rate = 11000;
-        ASSERT_LE(editor.view_length, 1u);
+        ASSERT_LE(editor.marked_length, 1u);
         const std::vector<uint8_t> screen = whole_screen();
         const std::vector<uint8_t> work_area = read_file_bytes("daten.tmp");
         for (const Control control :

@@ -310,6 +310,7 @@ TEST_F(SpeedOps, PackingStopsAtATimeConstantRateOf6000OrLess) {
     // The view is reset to the whole work area, but nothing is drawn.
     EXPECT_EQ(editor.view_start, 0u);
     EXPECT_EQ(editor.view_length, 700u);
+    EXPECT_EQ(editor.marked_length, 700u);
     EXPECT_FLOAT_EQ(editor.view_step, static_cast<float>(700 / 639.0));
     EXPECT_EQ(editor.mark1_x, 0);
     EXPECT_EQ(editor.mark2_x, 639);
