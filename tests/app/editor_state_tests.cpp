@@ -7,7 +7,7 @@
 TEST(EditorState, StartsWithTheInitialValues) {
     reset_editor_state();
     EXPECT_EQ(editor.english, 0);
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     for (int16_t number : {editor.read_buffer, editor.insert_buffer, editor.overwrite_buffer, editor.play_buffer,
                            editor.save_buffer, editor.mix_buffer, editor.append_buffer, editor.record_buffer}) {
         EXPECT_EQ(number, 1);

@@ -306,7 +306,7 @@ TEST_P(ScratchEntryTest, NothingIsWrittenThroughALinkNorWaitedForOnAPipe) {
         EXPECT_TRUE(driver_finishes());
 
         EXPECT_EQ(read_file_bytes(decoy), decoy_bytes) << "the file the link names";
-        if (editor.message_code != 0) {
+        if (editor.message_code != message_none) {
             EXPECT_TRUE(same_contents(before, without_entry(directory_contents(cell)))) << "every file as it was";
             EXPECT_EQ(editor.sample_count, count_before);
         }
