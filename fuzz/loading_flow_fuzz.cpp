@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     delete_scratch_file(header_file);
     if (run_loading_flow()) {
         check_work_area_or_abort();
-    } else if (editor.message_code == 0 || file_length("daten.tmp") >= 0) {
+    } else if (editor.message_code == message_none || file_length("daten.tmp") >= 0) {
         std::abort();
     }
     // The new work area and header were written under other names.

@@ -85,18 +85,12 @@ void play_work_area() {
 }
 
 void play_marked_part() {
-    const uint32_t kept_start = editor.view_start;
-    const uint32_t kept_end = editor.view_end;
     const SampleRange part = marked_part();
-    editor.view_end = part.end;
-    editor.view_start = part.start;
-    editor.view_length = editor.view_end - editor.view_start;
-    if (enough_free_space(uint64_t{editor.view_length} + play_file_margin)) {
+    editor.marked_length = part.length();
+    if (enough_free_space(uint64_t{part.length()} + play_file_margin)) {
         show_progress(progress_preparing_play);
-        play_built_file(build_play_file(editor.view_start, editor.view_start + editor.view_length, 0), editor.file_name);
+        play_built_file(build_play_file(part.start, part.end, 0), editor.file_name);
     }
-    editor.view_start = kept_start;
-    editor.view_end = kept_end;
     show_pointer();
 }
 

@@ -7,7 +7,8 @@
 
 // The whole work area, played where it lies (no copy, so no space test).
 void play_work_area();
-// Samples [m1, m2) through a play file; view_length keeps m2 - m1 afterwards.
+// Samples [m1, m2) through a play file; the view stays, and the marked length
+// becomes m2 - m1, which can be one more than the marks gave.
 void play_marked_part();
 // The whole buffer play_buffer; the play box names it "Puffer.%03d".
 void play_buffer_command();

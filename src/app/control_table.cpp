@@ -27,7 +27,7 @@
 
 namespace {
 
-bool marked() { return editor.view_length > 1; }
+bool marked() { return editor.marked_length > 1; }
 // Playing the whole work area needs no marked part.
 bool playable() { return editor.play_whole == 1 || marked(); }
 void play() {

@@ -33,9 +33,9 @@ constexpr HitArea mark2_right_area{625, 315, 639, 330, true};
 // the marks; the other side keeps what was drawn there last.
 template <typename DrawReadout>
 void after_mark_move(int black_from_x, int black_to_x, DrawReadout draw_mark_readout) {
-    editor.view_length = marked_length();
-    if (editor.view_length == loop_state.last_drawn_length) return;
-    loop_state.last_drawn_length = editor.view_length;
+    editor.marked_length = length_between_marks();
+    if (editor.marked_length == loop_state.last_drawn_length) return;
+    loop_state.last_drawn_length = editor.marked_length;
     hide_pointer();
     set_line_style(LineStyle::thick);
     set_colour(0);
@@ -43,7 +43,7 @@ void after_mark_move(int black_from_x, int black_to_x, DrawReadout draw_mark_rea
     set_colour(2);
     draw_line(editor.mark1_x, mark_bar_y, editor.mark2_x, mark_bar_y);
     set_line_style(LineStyle::solid);
-    format_length_text(editor.view_length);
+    format_length_text(editor.marked_length);
     format_mark_texts();
     draw_length_readout();
     draw_mark_readout();
@@ -52,7 +52,7 @@ void after_mark_move(int black_from_x, int black_to_x, DrawReadout draw_mark_rea
 
 }  // namespace
 
-uint32_t marked_length() {
+uint32_t length_between_marks() {
     const double step = editor.view_step;
     const double start = editor.view_start;
     const double second = editor.mark2_x * step + start;

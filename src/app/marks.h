@@ -6,8 +6,9 @@
 #include "platform/pointer.h"
 
 // trunc((mark2_x * view_step + view_start) - (mark1_x * view_step + view_start)),
-// both sums in double precision: it can be one less than m2 - m1.
-uint32_t marked_length();
+// both sums in double precision: it can be one less than m2 - m1. Each mark
+// move makes it the marked length.
+uint32_t length_between_marks();
 
 // The mark regions of a pass: a click in the waveform area or on the mark
 // bar, or one of the two arrow squares under each mark readout.

@@ -21,7 +21,7 @@ constexpr int small_step_hz = 100;
 constexpr int large_step_hz = 1000;
 
 void redraw_length_readout() {
-    format_length_text(editor.view_length);
+    format_length_text(editor.marked_length);
     draw_length_readout();
 }
 

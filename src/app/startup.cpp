@@ -306,6 +306,7 @@ int run_program(int argc, char** argv) {
     editor.view_start = 0;
     editor.view_end = 0;
     editor.view_length = 0;
+    editor.marked_length = 0;
     start_sound_card();
     recover_interrupted_save();
     delete_scratch_files();

@@ -67,10 +67,16 @@ struct EditorState {
     uint32_t sample_count = 0;  // "daten.tmp" size - 33
     uint32_t view_start = 0;
     uint32_t view_end = 0;
-    uint32_t view_length = 0;
+    uint32_t view_length = 0;  // view_end - view_start
     float view_step = 0.0f;
     uint16_t mark1_x = 0;
     uint16_t mark2_x = 0;
+    // The length the Datalength readout shows and the buttons that need a
+    // marked part test. A new view makes it the view's length, which can be
+    // one more than the marks spanning it give; a mark move makes it what
+    // the marks give (app/marks.h); playing the part makes it the samples
+    // played.
+    uint32_t marked_length = 0;
 
     // Texts. file_name and file_path are file-system bytes (UTF-8) and kept
     // whole; every other text holds code page 437 bytes as drawn.

@@ -1,6 +1,8 @@
 #pragma once
-// The one window that shows the framebuffer. Only this file's implementation
-// and the pointer's talk to SDL video.
+// The one window that shows the framebuffer. What both builds share is in
+// platform/window.cpp; each build's own window file (sdl/, web/) holds the
+// rest, over the canvas or SDL video, which only it and the pointer's
+// implementation talk to.
 
 #include <cstdint>
 #include <string>
@@ -21,6 +23,10 @@ bool window_open();
 void present_frame();
 // Present now, whatever the time: right before a long operation starts.
 void present_frame_now();
+// Each build's own present, which both of those call: what changed goes to
+// the window, now or (not now) once a display refresh has passed since the
+// last present.
+void present_window(bool now);
 // Write the framebuffer as a PNG image, as the window shows it (no pointer):
 // an indexed image whose 16 palette entries are the current colours.
 bool write_framebuffer_png(const std::string& path);

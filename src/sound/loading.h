@@ -7,16 +7,17 @@
 
 #include "sound/voice_format.h"
 
-// The loading flow on editor.file_path, under progress text 122: measure,
+// The loading flow on editor.file_path, under progress_loading: measure,
 // check, free-space test, growth limit, load. Sets message_unreadable (the
-// file cannot be read), 2, 4, 3, 5 or message_undecodable on a refusal and
-// returns false; true when the file has become the work area. The free-space
-// test sees the length at most as long as the largest work area, so that a
-// longer file meets the growth limit (5). A file that is no plain voice file
-// is converted (sound/converting.h) at the time constant of the rate shown,
-// as a ".sam" file is loaded, and measured by its converted length. With
-// load_format 1 the file is read as a ".sam" file (sam_format.h): the same
-// measure, free-space test and growth limit.
+// file cannot be read), message_disk_full, message_not_voice_file,
+// message_packed_file, message_too_long or message_undecodable on a refusal
+// and returns false; true when the file has become the work area. The
+// free-space test sees the length at most as long as the largest work area,
+// so that a longer file meets the growth limit (message_too_long). A file
+// that is no plain voice file is converted (sound/converting.h) at the time
+// constant of the rate shown, as a ".sam" file is loaded, and measured by its
+// converted length. With load_format 1 the file is read as a ".sam" file
+// (sam_format.h): the same measure, free-space test and growth limit.
 bool run_loading_flow();
 // The time constant of the current sample_rate, for everything written or
 // played at it: the loaded voice file's own while sample_rate is the rate it

@@ -29,14 +29,17 @@ inline constexpr char save_journal_writing = 'w';
 inline constexpr char save_journal_complete = 'c';
 
 // File Save: the work area to the loaded file's path (ending after
-// save_format), or beside a converted one, progress 120. After a converted
-// load, file_name becomes the saved file's name. Message 2 when the target's file system has
-// too little room, 7 when the file could not be written or the loaded file's
-// directory is no longer at its path; the old file then stays as it was.
+// save_format), or beside a converted one, under progress_save_file. After a
+// converted load, file_name becomes the saved file's name.
+// message_disk_full when the target's file system has too little room,
+// message_save_failed when the file could not be written or the loaded
+// file's directory is no longer at its path; the old file then stays as it
+// was.
 void save_work_area_file();
 // Save Buffer: buffer save_buffer as "PUFF_%03d.VOC" in the directory of
-// the loaded file (the current one while no file is loaded), progress 102. Message 1 when the buffer does not exist, 2 and
-// 7 as for File Save.
+// the loaded file (the current one while no file is loaded), under
+// progress_save_buffer. message_missing_buffer when the buffer does not
+// exist, message_disk_full and message_save_failed as for File Save.
 void save_buffer_file();
 
 // Start-up, before the scratch clean-up: remove the temporary file of a save

@@ -60,7 +60,7 @@ void draw_rate_readout() {
 void draw_rate_readouts() {
     draw_rate_readout();
     if (editor.show_seconds == 1) {
-        format_length_text(editor.view_length);
+        format_length_text(editor.marked_length);
         draw_length_readout();
     }
 }

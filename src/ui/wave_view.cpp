@@ -73,7 +73,7 @@ void show_view(uint32_t start, uint32_t end) {
     draw_wave();
     hide_pointer();
     draw_mark_bar();
-    format_length_text(editor.view_length);
+    format_length_text(editor.marked_length);
     format_mark_texts();
     draw_length_readout();
     draw_mark1_readout();

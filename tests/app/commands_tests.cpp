@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/control_table.h"
 #include "app/main_loop.h"
+#include "app/marks.h"
 #include "app/startup.h"
 #include "core/editor_state.h"
 #include "edit/edit_frame.h"
@@ -75,6 +77,7 @@ TEST_F(CommandsTest, InsertPutsTheWholeBufferInFrontOfMark1) {
         EXPECT_EQ(work_area_samples(), expected) << c.position;
         EXPECT_EQ(editor.sample_count, 110u);
         EXPECT_EQ(editor.view_length, 110u) << "the whole work area shown again";
+        EXPECT_EQ(editor.marked_length, 110u);
         EXPECT_EQ(editor.mark2_x, 110);
         EXPECT_EQ(buffer_samples(1), buffer);
         EXPECT_FALSE(file_exists("2616.tmp"));
@@ -88,17 +91,17 @@ TEST_F(CommandsTest, InsertRefusesAMissingBufferAndTooLittleSpace) {
     const std::vector<uint8_t> work_area = read_file_bytes("daten.tmp");
     EXPECT_FALSE(run_main_loop(insert_click));
     EXPECT_EQ(editor.message_code, message_missing_buffer);
-    editor.message_code = 0;
+    editor.message_code = message_none;
     make_buffer(1, std::vector<uint8_t>(30, 9));
     set_free_disk_space_for_tests(30 + 100 + 50);
     EXPECT_FALSE(run_main_loop(insert_click));
     EXPECT_EQ(editor.message_code, message_disk_full);
-    editor.message_code = 0;
+    editor.message_code = message_none;
     EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
     EXPECT_FALSE(file_exists("2616.tmp"));
     set_free_disk_space_for_tests(30 + 100 + 51);
     EXPECT_FALSE(run_main_loop(insert_click));
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(editor.sample_count, 130u);
 }
 
@@ -109,7 +112,7 @@ TEST_F(CommandsTest, PlayingTheWorkAreaWritesTheRateAndPlaysEverySampleEvenOnAFu
     set_free_disk_space_for_tests(0);
     EXPECT_FALSE(run_main_loop(script({click(112, 457), play_click, while_playing()})));
     EXPECT_EQ(editor.play_whole, 1);
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     ASSERT_TRUE(file_exists("daten.tmp"));
     EXPECT_FALSE(file_exists("14041212.tmp"));
     const std::vector<uint8_t> file = read_file_bytes("daten.tmp");
@@ -164,8 +167,17 @@ TEST_F(CommandsTest, PlayingThePartPlaysExactlyM1ToM2AndKeepsTheView) {
                                std::vector<uint8_t>(samples.begin() + m1, samples.begin() + m2)));
     EXPECT_EQ(editor.view_start, 0u);
     EXPECT_EQ(editor.view_end, 100000u);
-    EXPECT_EQ(editor.view_length, m2 - m1);
+    EXPECT_EQ(editor.view_length, 100000u);
+    EXPECT_EQ(editor.marked_length, m2 - m1);
+    EXPECT_EQ(m2 - m1, length_between_marks() + 1) << "the marks gave one less than was played";
     EXPECT_FALSE(file_exists("14041212.tmp"));
+    // The seconds readout then shows the samples played.
+    EXPECT_FALSE(run_main_loop(click(632, 337)));
+    char seconds[32] = {};
+    std::snprintf(seconds, sizeof seconds, "%09.3f Sec.",
+                  static_cast<double>(static_cast<float>(m2 - m1) / static_cast<float>(editor.sample_rate)));
+    EXPECT_EQ(editor.length_text, seconds);
+    EXPECT_FALSE(run_main_loop(click(632, 352)));
 
     // Without the space for its play file nothing plays.
     set_free_disk_space_for_tests(m2 - m1 + 50);
@@ -206,9 +218,9 @@ TEST_F(CommandsTest, ARefusedLoadKeepsTheWorkAreaPathAndName) {
         uint8_t code;
     };
     const std::vector<Case> cases = {
-        {std::vector<uint8_t>(600, 'x'), 0xFFFFFFFFu, 4},
-        {packed, 0xFFFFFFFFu, 3},
-        {voice_file_bytes(ramp(500)), 533, 2},
+        {std::vector<uint8_t>(600, 'x'), 0xFFFFFFFFu, message_not_voice_file},
+        {packed, 0xFFFFFFFFu, message_packed_file},
+        {voice_file_bytes(ramp(500)), 533, message_disk_full},
     };
     for (const Case& c : cases) {
         enter_main_screen(ramp(100));
@@ -233,11 +245,12 @@ TEST_F(CommandsTest, ALoadShowsTheNewFile) {
     write_file_bytes("AAA.VOC", voice_file_bytes(std::vector<uint8_t>(500, 90), 156));  // 10000 Hz
     const std::vector<uint8_t> name_field_before = screen_area(58, 286, 164, 298);
     EXPECT_FALSE(run_main_loop(script({load_click, choose_first_file_polls()})));
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(editor.file_name, "AAA.VOC");
     EXPECT_EQ(editor.sample_count, 500u);
     EXPECT_EQ(editor.sample_rate, 10000);
     EXPECT_EQ(editor.view_length, 500u);
+    EXPECT_EQ(editor.marked_length, 500u);
     EXPECT_EQ(work_area_samples(), std::vector<uint8_t>(500, 90));
     EXPECT_NE(screen_area(58, 286, 164, 298), name_field_before);
     EXPECT_FALSE(looks_pressed(control_box(Control::load)));
@@ -247,7 +260,7 @@ TEST_F(CommandsTest, CancelInTheLoadSelectorChangesNothing) {
     enter_main_screen(ramp(100));
     const std::vector<uint8_t> work_area = read_file_bytes("daten.tmp");
     EXPECT_FALSE(run_main_loop(script({load_click, cancel_selector_polls()})));
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(editor.file_name, "SOUND.VOC");
     EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
 }

@@ -49,21 +49,21 @@ TEST_F(ControlTableTest, TheSampleIsRedrawnAfterACommandUnlessItRefused) {
     const auto buffer_one = [] { make_buffer(1, reference_noise(300, 2)); };
     const auto room_for_the_work_area_only = [] { set_free_disk_space_for_tests(work_samples + 40); };
     const Case cases[] = {
-        {"delete", Control::delete_part, none, 0},
-        {"delete without room", Control::delete_part, room_for_the_work_area_only, 2},
-        {"speed up", Control::speed_up, none, 0},
-        {"speed down", Control::speed_down, none, 0},
-        {"insert", Control::insert, buffer_one, 0},
-        {"insert without its buffer", Control::insert, none, 1},
-        {"paste", Control::paste, buffer_one, 0},
-        {"paste without its buffer", Control::paste, none, 1},
-        {"merge", Control::merge, buffer_one, 0},
+        {"delete", Control::delete_part, none, message_none},
+        {"delete without room", Control::delete_part, room_for_the_work_area_only, message_disk_full},
+        {"speed up", Control::speed_up, none, message_none},
+        {"speed down", Control::speed_down, none, message_none},
+        {"insert", Control::insert, buffer_one, message_none},
+        {"insert without its buffer", Control::insert, none, message_missing_buffer},
+        {"paste", Control::paste, buffer_one, message_none},
+        {"paste without its buffer", Control::paste, none, message_missing_buffer},
+        {"merge", Control::merge, buffer_one, message_none},
         // The bound is 300 + 1000 + 50.
         {"merge without room", Control::merge, [] {
              make_buffer(1, reference_noise(300, 2));
              set_free_disk_space_for_tests(1350);
-         }, 2},
-        {"read in, which keeps the view", Control::read_in, none, 0},
+         }, message_disk_full},
+        {"read in, which keeps the view", Control::read_in, none, message_none},
     };
     for (const Case& c : cases) {
         make_work_area(reference_noise(work_samples, 1));
@@ -71,10 +71,10 @@ TEST_F(ControlTableTest, TheSampleIsRedrawnAfterACommandUnlessItRefused) {
         editor.insert_buffer = editor.overwrite_buffer = editor.append_buffer = editor.read_buffer = 1;
         c.set_up();
         mark_samples(100, 200);
-        editor.message_code = 0;
+        editor.message_code = message_none;
         run_command(c.control);
         EXPECT_EQ(editor.message_code, c.message) << c.name;
-        if (c.message == 0 && c.control != Control::read_in) {
+        if (c.message == message_none && c.control != Control::read_in) {
             expect_whole_view_shown();
         } else {
             EXPECT_EQ(editor.mark2_x, 512) << c.name << ": not redrawn";
@@ -92,11 +92,12 @@ TEST_F(ControlTableTest, LevelCommandsRedrawEvenWhenTheirPassFails) {
         make_work_area(reference_noise(work_samples, 3));
         std::remove("daten.tmp");
         mark_samples(100, 200);
-        editor.message_code = 0;
+        editor.message_code = message_none;
         run_command(control);
         EXPECT_EQ(editor.message_code, message_work_files);
         EXPECT_EQ(editor.mark2_x, 639);
         EXPECT_EQ(editor.view_length, work_samples);
+        EXPECT_EQ(editor.marked_length, work_samples);
     }
 }
 

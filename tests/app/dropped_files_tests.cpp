@@ -109,7 +109,7 @@ TEST_F(DroppedFilesTest, ADroppedFileLoadsAsFileLoadLoadsItFromTheSelector) {
     }
     drop({here + "/AAA.VOC"});
     EXPECT_FALSE(run_main_loop(idle_poll()));
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(editor.file_name, "AAA.VOC");
     EXPECT_EQ(editor.file_path, path);
     EXPECT_EQ(editor.sample_rate, 10000);
@@ -137,26 +137,26 @@ TEST_F(DroppedFilesTest, ASamFileLoadsAsOneAndARefusalKeepsEverything) {
         uint8_t code;
     };
     const std::vector<Case> cases = {
-        {"text.voc", std::vector<uint8_t>(600, 'x'), 0xFFFFFFFFu, 4},
-        {"packed.voc", packed, 0xFFFFFFFFu, 3},
-        {"big.voc", voice_file_bytes(ramp(500)), 533, 2},
-        {"big.sam", std::vector<uint8_t>(600, 1), 600, 2},
-        {"drum.SAM", std::vector<uint8_t>(600, 0x01), 0xFFFFFFFFu, 0},
+        {"text.voc", std::vector<uint8_t>(600, 'x'), 0xFFFFFFFFu, message_not_voice_file},
+        {"packed.voc", packed, 0xFFFFFFFFu, message_packed_file},
+        {"big.voc", voice_file_bytes(ramp(500)), 533, message_disk_full},
+        {"big.sam", std::vector<uint8_t>(600, 1), 600, message_disk_full},
+        {"drum.SAM", std::vector<uint8_t>(600, 0x01), 0xFFFFFFFFu, message_none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         enter_main_screen(ramp(100));
         editor.file_path = here + "/SOUND.VOC";
-        editor.message_code = 0;
+        editor.message_code = message_none;
         write_file_bytes(c.name, c.file);
         const std::vector<uint8_t> work_area = read_file_bytes("daten.tmp");
         const std::vector<uint8_t> header = read_file_bytes("kopf.tmp");
         const std::vector<uint8_t> screen = whole_screen();
         set_free_disk_space_for_tests(c.free_bytes);
         drop({here + "/" + c.name});
-        if (c.code == 0) {
+        if (c.code == message_none) {
             EXPECT_FALSE(run_main_loop(idle_poll()));
-            EXPECT_EQ(editor.message_code, 0);
+            EXPECT_EQ(editor.message_code, message_none);
             EXPECT_EQ(editor.file_name, c.name);
             EXPECT_EQ(editor.load_format, 1);
             EXPECT_TRUE(looks_pressed(square_box(69)));
@@ -192,7 +192,7 @@ TEST_F(DroppedFilesTest, AFileDroppedWhileADialogOrBoxWaitsIsLetGo) {
         {"setup dialog", [] { use_scripted_pointer(click(230, 234)); run_setup_dialog(); }},
         {"message box",
          [] {
-             editor.message_code = 1;
+             editor.message_code = message_missing_buffer;
              use_scripted_pointer(message_box_polls());
              show_message_box();
          }},

@@ -7,7 +7,7 @@
 TEST(EditorState, StartsWithTheInitialValues) {
     reset_editor_state();
     EXPECT_EQ(editor.english, 0);
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     for (int16_t number : {editor.read_buffer, editor.insert_buffer, editor.overwrite_buffer, editor.play_buffer,
                            editor.save_buffer, editor.mix_buffer, editor.append_buffer, editor.record_buffer}) {
         EXPECT_EQ(number, 1);
@@ -31,6 +31,7 @@ TEST(EditorState, KeepsTheWidthsTheArithmeticDependsOn) {
     static_assert(std::is_same_v<decltype(editor.sample_count), uint32_t>);
     static_assert(std::is_same_v<decltype(editor.view_start), uint32_t>);
     static_assert(std::is_same_v<decltype(editor.view_length), uint32_t>);
+    static_assert(std::is_same_v<decltype(editor.marked_length), uint32_t>);
     static_assert(std::is_same_v<decltype(editor.read_buffer), int16_t>);
     static_assert(std::is_same_v<decltype(editor.mark1_x), uint16_t>);
     SUCCEED();

@@ -49,7 +49,7 @@ std::vector<PointerPoll> waiting(int count) { return std::vector<PointerPoll>(co
 TEST_F(KeysTest, CtrlSSavesAsFileSaveDoesAndOnlyWithAMarkedPart) {
     enter(ramp(2000));
     EXPECT_FALSE(run_main_loop(key(Key::ctrl_s)));
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(saved_samples("song.voc"), ramp(2000));
     EXPECT_FALSE(looks_pressed(control_box(Control::save)));
 

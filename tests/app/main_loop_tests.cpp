@@ -133,7 +133,7 @@ TEST_F(MainLoopTest, AFailingCommandShowsItsBoxOnlyAfterTheButtonIsUp) {
     EXPECT_EQ(pixel_at(205, 140), 0) << "no box while the button is down";
 
     // Released: the button comes up first, then the box waits for its click.
-    editor.message_code = 0;
+    editor.message_code = message_none;
     enter_main_screen(ramp(500));
     EXPECT_FALSE(run_main_loop(hold(412, 405, 50)));
     EXPECT_FALSE(looks_pressed(control_box(Control::insert)));
@@ -143,7 +143,7 @@ TEST_F(MainLoopTest, AFailingCommandShowsItsBoxOnlyAfterTheButtonIsUp) {
     enter_main_screen(ramp(500));
     const std::vector<uint8_t> screen = whole_screen();
     EXPECT_FALSE(run_main_loop(script({hold(412, 405, 50), message_box_polls()})));
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(whole_screen(), screen);
 }
 
@@ -151,7 +151,7 @@ TEST_F(MainLoopTest, ButtonsThatNeedAMarkedPartShowNoPressWithoutOne) {
     for (const uint32_t samples : {0u, 1u}) {
         enter_main_screen(std::vector<uint8_t>(samples, 100));
         editor.sample_rate = 11000;
-        ASSERT_LE(editor.view_length, 1u);
+        ASSERT_LE(editor.marked_length, 1u);
         const std::vector<uint8_t> screen = whole_screen();
         const std::vector<uint8_t> work_area = read_file_bytes("daten.tmp");
         for (const Control control :
@@ -162,7 +162,7 @@ TEST_F(MainLoopTest, ButtonsThatNeedAMarkedPartShowNoPressWithoutOne) {
             const ScreenRect box = control_box(control);
             EXPECT_FALSE(run_main_loop(click_box(box)));
             EXPECT_EQ(whole_screen(), screen) << box.x1 << "," << box.y1;
-            EXPECT_EQ(editor.message_code, 0);
+            EXPECT_EQ(editor.message_code, message_none);
         }
         EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
         EXPECT_FALSE(file_exists("001.tmp"));
@@ -181,12 +181,13 @@ TEST_F(MainLoopTest, ExitStaysPressedAndEndsTheLoopAfterItsPass) {
     EXPECT_FALSE(run_main_loop(click(600, 450)));
 }
 
-TEST_F(MainLoopTest, PackingBelow6000HzShowsBoxSix) {
+TEST_F(MainLoopTest, PackingBelow6000HzShowsThatPackingIsImpossible) {
     enter_main_screen(ramp(500), 50);  // 4900 Hz
     ASSERT_LT(editor.sample_rate, 6000);
     const std::vector<uint8_t> work_area = read_file_bytes("daten.tmp");
     EXPECT_FALSE(run_main_loop(hold(540, 375, 3)));
-    EXPECT_EQ(pixel_at(205, 140), 3) << "box 6 is on screen";
+    EXPECT_EQ(pixel_at(205, 140), 3) << "its box is on screen";
+    EXPECT_EQ(editor.message_code, message_packing_impossible);
     EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
 }
 
@@ -199,17 +200,17 @@ TEST_F(MainLoopTest, MixNeedsItsBufferAndTheSpaceForIt) {
         uint8_t code;
     };
     // Bound: sample_count + buffer length + 50 = 500 + 100 + 50.
-    for (const Case& c : std::vector<Case>{{false, 100000, 1}, {true, 650, 2}}) {
+    for (const Case& c : std::vector<Case>{{false, 100000, message_missing_buffer}, {true, 650, message_disk_full}}) {
         if (c.buffer) make_buffer(1, std::vector<uint8_t>(100, 200));
         set_free_disk_space_for_tests(c.free_bytes);
         std::vector<PointerPoll> polls(3, PointerPoll{left_button, 412, 315});
         EXPECT_FALSE(run_main_loop(polls));
         EXPECT_EQ(editor.message_code, c.code);
-        editor.message_code = 0;
+        editor.message_code = message_none;
         EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
     }
     set_free_disk_space_for_tests(651);
     EXPECT_FALSE(run_main_loop(hold(412, 315, 3)));
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_NE(read_file_bytes("daten.tmp"), work_area) << "mixed";
 }

@@ -33,7 +33,8 @@ TEST_F(MarksTest, AClickAtColumn100Of100000SamplesMarks84350) {
     EXPECT_EQ(mark_sample(639), 99999u) << "the marked part misses the last sample";
     EXPECT_FALSE(run_main_loop(click(100, 100)));
     EXPECT_EQ(editor.mark1_x, 100);
-    EXPECT_EQ(editor.view_length, 84350u);
+    EXPECT_EQ(editor.marked_length, 84350u);
+    EXPECT_EQ(editor.view_length, 100000u);
     EXPECT_EQ(editor.length_text, "00084350 Byte");
     EXPECT_EQ(editor.mark1_text, "100");
     EXPECT_EQ(editor.mark2_text, "639");
@@ -49,6 +50,7 @@ TEST_F(MarksTest, ShowPartZoomsToTheMarkedPartAndShowFullGoesBack) {
     EXPECT_EQ(editor.view_start, 15649u);
     EXPECT_EQ(editor.view_end, 31298u);
     EXPECT_EQ(editor.view_length, 15649u);
+    EXPECT_EQ(editor.marked_length, 15649u);
     EXPECT_EQ(editor.view_step, static_cast<float>(15649 / 639.0));
     EXPECT_NEAR(editor.view_step, 24.48982, 1e-5);
     EXPECT_EQ(editor.mark1_x, 0);
@@ -68,6 +70,7 @@ TEST_F(MarksTest, AZoomOfFewerThan639SamplesHasStepOneAndMark2AtItsLength) {
     enter_main_screen(ramp(100000));
     EXPECT_FALSE(run_main_loop(script({set_marks_polls(300, 302), click_box(control_box(Control::show_part))})));
     EXPECT_EQ(editor.view_length, 313u);
+    EXPECT_EQ(editor.marked_length, 313u);
     EXPECT_EQ(editor.view_step, 1.0f);
     EXPECT_EQ(editor.mark2_x, 313);
     EXPECT_EQ(editor.mark2_text, "313");
@@ -78,10 +81,11 @@ TEST_F(MarksTest, Mark2StopsAtTheLastColumnThatHoldsData) {
     EXPECT_EQ(editor.mark2_x, 300);
     EXPECT_FALSE(run_main_loop(script({click(100, 100), click(500, 100, right_button)})));
     EXPECT_EQ(editor.mark2_x, 300);
-    EXPECT_EQ(editor.view_length, 200u);
+    EXPECT_EQ(editor.marked_length, 200u);
     EXPECT_FALSE(run_main_loop(click(250, 263, right_button)));  // on the mark bar
     EXPECT_EQ(editor.mark2_x, 250);
-    EXPECT_EQ(editor.view_length, 150u);
+    EXPECT_EQ(editor.marked_length, 150u);
+    EXPECT_EQ(editor.view_length, 300u);
 }
 
 TEST_F(MarksTest, TheMarkedLengthCanBeOneLessThanTheSampleDistance) {
@@ -90,8 +94,72 @@ TEST_F(MarksTest, TheMarkedLengthCanBeOneLessThanTheSampleDistance) {
     editor.view_start = 77;
     editor.mark1_x = 1;
     editor.mark2_x = 602;
-    EXPECT_EQ(marked_length(), 11610u);
+    EXPECT_EQ(length_between_marks(), 11610u);
     EXPECT_EQ(mark_sample(602) - mark_sample(1), 11611u);
+}
+
+// The view keeps its own length while the marks move; the readout and the
+// buttons that need a marked part take the marked length: after a new view
+// the view's length, which the marks spanning it miss by one here.
+TEST_F(MarksTest, TheMarkedLengthIsKeptApartFromTheViewLength) {
+    struct Case {
+        const char* state;
+        std::vector<PointerPoll> polls;
+        uint32_t view_length;
+        uint32_t marked_length;
+        uint32_t between_marks;
+    };
+    const std::vector<PointerPoll> show_part_click = click_box(control_box(Control::show_part));
+    const std::vector<PointerPoll> show_full_click = click_box(control_box(Control::show_full));
+    const std::vector<PointerPoll> volume_up_click = click_box(control_box(Control::volume_up));
+    const std::vector<Case> cases = {
+        {"loaded", {}, 100000, 100000, 99999},
+        {"mark 1 moved", click(100, 100), 100000, 84350, 84350},
+        {"both marks moved", set_marks_polls(100, 200), 100000, 15649, 15649},
+        {"shown part", script({set_marks_polls(100, 200), show_part_click}), 15649, 15649, 15649},
+        {"mark 2 moved in the shown part", script({set_marks_polls(100, 200), show_part_click, click(300, 100, right_button)}),
+         15649, 7346, 7346},
+        {"shown whole after a move", script({click(100, 100), show_full_click}), 100000, 100000, 99999},
+        {"an edit's redraw after a move", script({click(100, 100), volume_up_click}), 100000, 100000, 99999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        enter_main_screen(std::vector<uint8_t>(100000, 127));
+        editor.sample_rate = 11000;
+        EXPECT_FALSE(run_main_loop(c.polls));
+        EXPECT_EQ(editor.view_length, c.view_length);
+        EXPECT_EQ(editor.view_length, editor.view_end - editor.view_start);
+        EXPECT_EQ(editor.marked_length, c.marked_length);
+        EXPECT_EQ(length_between_marks(), c.between_marks);
+        char bytes[32] = {};
+        std::snprintf(bytes, sizeof bytes, "%08ld Byte", static_cast<long>(c.marked_length));
+        EXPECT_EQ(editor.length_text, bytes);
+        EXPECT_FALSE(run_main_loop(click(632, 337)));
+        char seconds[32] = {};
+        std::snprintf(seconds, sizeof seconds, "%09.3f Sec.",
+                      static_cast<double>(static_cast<float>(c.marked_length) / 11000.0f));
+        EXPECT_EQ(editor.length_text, seconds);
+    }
+}
+
+// Two columns apart at one sample a column the marked length is 1, and the
+// buttons that need a marked part do nothing, however long the view is.
+TEST_F(MarksTest, AMarkedLengthOfOneRefusesTheButtonsWhateverTheViewLength) {
+    enter_main_screen(ramp(500));
+    EXPECT_FALSE(run_main_loop(set_marks_polls(10, 11)));
+    ASSERT_EQ(editor.marked_length, 1u);
+    ASSERT_EQ(editor.view_length, 500u);
+    const std::vector<uint8_t> screen = whole_screen();
+    const std::vector<uint8_t> work_area = read_file_bytes("daten.tmp");
+    EXPECT_FALSE(run_main_loop(hold(180, 315, 3)));  // Part Soundless, held
+    EXPECT_EQ(whole_screen(), screen) << "not even pressed";
+    EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
+
+    // One column more and it runs.
+    EXPECT_FALSE(run_main_loop(click(12, 100, right_button)));
+    ASSERT_EQ(editor.marked_length, 2u);
+    EXPECT_FALSE(run_main_loop(click_box(control_box(Control::soundless))));
+    EXPECT_NE(read_file_bytes("daten.tmp"), work_area);
 }
 
 TEST_F(MarksTest, TheMarksNeverCross) {
@@ -134,7 +202,7 @@ TEST_F(MarksTest, ArrowSquaresStepTheMarksUpToTheirLimits) {
         EXPECT_EQ(editor.mark1_x, c.mark1) << c.x;
         EXPECT_EQ(editor.mark2_x, c.mark2) << c.x;
     }
-    EXPECT_EQ(editor.view_length, marked_length());
+    EXPECT_EQ(editor.marked_length, length_between_marks());
     EXPECT_FALSE(looks_pressed(mark2_right_square));
 }
 
@@ -174,7 +242,7 @@ TEST_F(MarksTest, AMarkMoveRedrawsOnlyItsOwnSideOfTheBar) {
     for (const Case& c : cases) {
         enter_main_screen(ramp(10000));
         EXPECT_FALSE(run_main_loop(script({c.same_length_move, click_box(control_box(Control::show_full)), c.same_length_move})));
-        ASSERT_EQ(editor.view_length, loop_state.last_drawn_length);
+        ASSERT_EQ(editor.marked_length, loop_state.last_drawn_length);
         ASSERT_EQ(pixel_at(c.stale_green_x, 262), 2);
         EXPECT_FALSE(run_main_loop(c.next_move));
         EXPECT_EQ(editor.mark1_x, 100);

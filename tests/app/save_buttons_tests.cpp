@@ -46,7 +46,7 @@ TEST_F(SaveButtonsTest, FileSaveWritesTheWorkAreaOverTheLoadedFile) {
 
     EXPECT_FALSE(run_main_loop(click_box(control_box(Control::save))));
 
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(samples_of(dir + "/song.voc"), samples);
     EXPECT_EQ(work_area_samples(), samples) << "saving leaves the work area as it was";
 }
@@ -79,7 +79,7 @@ TEST_F(SaveButtonsTest, FileSaveAfterAConvertedLoadShowsTheSavedName) {
 
     EXPECT_FALSE(run_main_loop(click_box(control_box(Control::save))));
 
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(editor.file_name, "take-2.VOC");
     EXPECT_EQ(read_file_bytes("take.VOC"), stranger);
     EXPECT_EQ(samples_of(dir + "/take-2.VOC"), samples);

@@ -291,7 +291,7 @@ TEST_F(StartupTest, RefusedFilesEachShowABoxAndTheSelectorAgain) {
                     message_box_polls(), choose_first_file_polls(), message_box_polls(), cancel_selector_polls()}));
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.polls_left, 0);
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_FALSE(file_exists("daten.tmp"));
 }
 

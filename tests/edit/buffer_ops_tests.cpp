@@ -42,7 +42,7 @@ TEST_F(BufferOps, StoringThePartWritesItsSamplesAndLeavesTheView) {
     EXPECT_EQ(editor.mark2_x, 512);  // no redraw
     EXPECT_EQ(editor.view_start, 1000u);
     EXPECT_TRUE(progress_strip_cleared());
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
 }
 
 TEST_F(BufferOps, StoringAnEmptyPartMakesAnEmptyBufferThatExists) {
@@ -57,7 +57,7 @@ TEST_F(BufferOps, StoringAnEmptyPartMakesAnEmptyBufferThatExists) {
     // The empty buffer is then appended like any other: nothing changes.
     editor.append_buffer = 7;
     append_from_buffer();
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(work_area_samples(), reference_noise(300, 2));
 }
 
@@ -71,7 +71,7 @@ TEST_F(BufferOps, StoringNeedsMoreThanThePartPlus50Free) {
     EXPECT_FALSE(file_exists("001.tmp"));
     EXPECT_TRUE(progress_strip_untouched());
 
-    editor.message_code = 0;
+    editor.message_code = message_none;
     set_free_disk_space_for_tests(100 + 51);
     store_part_in_buffer();
     EXPECT_EQ(buffer_samples(1).size(), 100u);
@@ -150,10 +150,10 @@ TEST_F(BufferOps, AMissingBufferOrTooLittleSpaceChangesNothing) {
     };
     // Work area 1000 samples, buffer 200: the bound is 200 + 1000 + 50.
     const Case cases[] = {
-        {true, false, 100000, 1},
-        {false, false, 100000, 1},
-        {true, true, 1250, 2},
-        {false, true, 1250, 2},
+        {true, false, 100000, message_missing_buffer},
+        {false, false, 100000, message_missing_buffer},
+        {true, true, 1250, message_disk_full},
+        {false, true, 1250, message_disk_full},
     };
     for (const Case& c : cases) {
         make_work_area(reference_noise(1000, 8));
@@ -165,7 +165,7 @@ TEST_F(BufferOps, AMissingBufferOrTooLittleSpaceChangesNothing) {
         mark_samples(100, 100);
         set_free_disk_space_for_tests(c.free_bytes);
         paint_progress_strip();
-        editor.message_code = 0;
+        editor.message_code = message_none;
         run_command(c.paste ? Control::paste : Control::merge);
         EXPECT_EQ(editor.message_code, c.message) << (c.paste ? "paste" : "append");
         EXPECT_TRUE(read_file_bytes("daten.tmp") == before);
@@ -175,7 +175,7 @@ TEST_F(BufferOps, AMissingBufferOrTooLittleSpaceChangesNothing) {
     }
     set_free_disk_space_for_tests(1251);
     append_from_buffer();
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(editor.sample_count, 1200u);
 }
 
@@ -269,7 +269,7 @@ TEST_F(BufferOps, GrowingPastTheLongestWorkAreaIsRefusedBeforeWriting) {
     };
     for (const Case& c : cases) {
         mark_samples(c.m1, c.m1);
-        editor.message_code = 0;
+        editor.message_code = message_none;
         paint_progress_strip();
         c.operation();
         EXPECT_EQ(editor.message_code, message_too_long) << c.name;
@@ -282,9 +282,9 @@ TEST_F(BufferOps, GrowingPastTheLongestWorkAreaIsRefusedBeforeWriting) {
     // A mix that ends exactly at the longest work area, its two silent
     // samples after it included, still runs.
     mark_samples(max_work_area_samples - 13, max_work_area_samples - 13);
-    editor.message_code = 0;
+    editor.message_code = message_none;
     mix_from_buffer();
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(editor.sample_count, max_work_area_samples);
     expect_consistent_work_area();
 }

@@ -189,7 +189,7 @@ TEST_F(DelayEffects, GrowthPastTheLimitIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(editor.sample_count, max_work_area_samples - 500);
     EXPECT_TRUE(read_file_bytes("daten.tmp") == before);
 
-    editor.message_code = 0;
+    editor.message_code = message_none;
     set_marks(0, 639);
     delay_effect_part(hall);
     EXPECT_EQ(editor.message_code, message_too_long);

@@ -209,7 +209,7 @@ TEST_F(LevelOps, ProgressIsShownAndClearedByAllButTheFades) {
         const bool fade = op.run == fade_in || op.run == fade_out;
         EXPECT_EQ(read_pixel(300, 276), fade ? 5 : 0) << op.name;
         EXPECT_EQ(read_pixel(639, 281), fade ? 5 : 0) << op.name;
-        EXPECT_EQ(editor.message_code, 0) << op.name;
+        EXPECT_EQ(editor.message_code, message_none) << op.name;
         EXPECT_EQ(pointer_visible(), visible) << op.name;
     }
 }

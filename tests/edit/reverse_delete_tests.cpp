@@ -141,7 +141,7 @@ TEST_F(ReverseDelete, DeletingParts) {
         EXPECT_EQ(editor.sample_count, c.length - (c.m2 - c.m1));
         expect_whole_view_shown();
         EXPECT_TRUE(progress_strip_cleared());
-        EXPECT_EQ(editor.message_code, 0);
+        EXPECT_EQ(editor.message_code, message_none);
         EXPECT_FALSE(file_exists("netad.tmp"));
     }
 }
@@ -173,10 +173,10 @@ TEST_F(ReverseDelete, DeletingNeedsMoreThanSampleCountPlus40Free) {
     EXPECT_FALSE(file_exists("netad.tmp"));
     EXPECT_EQ(editor.mark2_x, 512);  // not redrawn
 
-    editor.message_code = 0;
+    editor.message_code = message_none;
     set_free_disk_space_for_tests(1000 + 41);
     delete_part();
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(editor.sample_count, 900u);
 }
 

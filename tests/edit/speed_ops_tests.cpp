@@ -204,9 +204,9 @@ TEST_F(SpeedOps, SpeedDownOfAPartOfSeveralBlocksMayReachTheLongestWorkAreaButNot
         const uint32_t count = max_work_area_samples - growth + (past ? 1 : 0);
         make_work_area(Samples(count, 127));
         mark_samples(0, 25000);
-        editor.message_code = 0;
+        editor.message_code = message_none;
         speed_down_part(9);
-        EXPECT_EQ(editor.message_code, past ? 5 : 0) << past;
+        EXPECT_EQ(editor.message_code, past ? message_too_long : message_none) << past;
         EXPECT_EQ(editor.sample_count, past ? count : max_work_area_samples) << past;
         expect_consistent_work_area();
     }
@@ -310,13 +310,14 @@ TEST_F(SpeedOps, PackingStopsAtATimeConstantRateOf6000OrLess) {
     // The view is reset to the whole work area, but nothing is drawn.
     EXPECT_EQ(editor.view_start, 0u);
     EXPECT_EQ(editor.view_length, 700u);
+    EXPECT_EQ(editor.marked_length, 700u);
     EXPECT_FLOAT_EQ(editor.view_step, static_cast<float>(700 / 639.0));
     EXPECT_EQ(editor.mark1_x, 0);
     EXPECT_EQ(editor.mark2_x, 639);
     EXPECT_EQ(editor.length_text, "");
     EXPECT_EQ(read_pixel(10, 10), 9);
     EXPECT_EQ(read_pixel(500, 406), 9);
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
 }
 
 }  // namespace

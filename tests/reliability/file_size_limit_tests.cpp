@@ -1,6 +1,7 @@
 // A file size limit (ulimit -f) just below what each writer writes: the
 // write fails instead of ending the process, the writer reports it as a full
-// disk (message 2, or 7 for a save), and the old files are unchanged.
+// disk (message_disk_full, or message_save_failed for a save), and the old
+// files are unchanged.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,7 +43,7 @@ struct Writer {
     std::function<void()> prepare;
     std::function<void()> run;
     uint64_t output_bytes = 0;  // of the file it writes
-    int message = 2;
+    int message = message_disk_full;
 };
 
 void press(const ScreenRect& box) { run_main_loop(click_box(box)); }
@@ -115,13 +116,13 @@ TEST_F(FileSizeLimitTest, JustAtTheLimitEveryWriterRunsToItsEnd) {
             const FileSizeLimit limit(writer.output_bytes);
             writer.run();
         }
-        EXPECT_EQ(editor.message_code, 0);
+        EXPECT_EQ(editor.message_code, message_none);
         expect_consistent_work_area();
     }
 }
 
 // The card's recording passes the limit: the recording error on the console,
-// message 2, and the buffer as it was.
+// message_disk_full, and the buffer as it was.
 TEST_F(FileSizeLimitTest, ARecordingThatPassesTheLimitLeavesTheBufferAsItWas) {
     // Passes of 10 ms, so that the recording outgrows the limit.
     set_pass_pacing_for_tests(true);

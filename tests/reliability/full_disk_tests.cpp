@@ -1,8 +1,8 @@
 // Every operation that writes, run on a real small file system: a tmpfs of
 // a few hundred kilobytes mounted for the test. Either the free-space rule
 // refuses the operation before it writes, or, where the rule cannot see the
-// shortage, the write that fails ends the operation with message 2 and the
-// files exactly as they were.
+// shortage, the write that fails ends the operation with message_disk_full
+// and the files exactly as they were.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -118,7 +118,7 @@ struct WritingOperation {
     std::function<void()> run;
     std::function<uint64_t()> bound;
     uint64_t free_while_writing = 0;  // real free bytes when the rule is blind
-    uint8_t failed_write_message = 2;
+    uint8_t failed_write_message = message_disk_full;
 };
 
 void press(const ScreenRect& box) { run_main_loop(click_box(box)); }

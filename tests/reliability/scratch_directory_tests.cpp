@@ -116,7 +116,7 @@ TEST_F(ScratchDirectoryTest, AStartDirectoryRenamedDuringTheRunIsFollowed) {
 
     EXPECT_FALSE(run_main_loop(click_box(control_box(Control::delete_part))));
 
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_LT(editor.sample_count, 3000u) << "the part went";
     EXPECT_EQ(file_length(dir + "/moved/daten.tmp"), int64_t{editor.sample_count} + 33);
     EXPECT_FALSE(file_exists(dir + "/start"));

@@ -114,23 +114,24 @@ std::vector<Button> buttons() {
     };
 }
 
-// The message the click must end with; 0 when it has what it needs and runs.
+// The message the click must end with; message_none when it has what it
+// needs and runs.
 int expected_message(const Button& button, const Fault& fault) {
     switch (fault.kind) {
     case FaultKind::work_area_removed:
-        return button.reads_work_area ? button.failure_message : 0;
+        return button.reads_work_area ? button.failure_message : message_none;
     case FaultKind::directory_under_name:
         // A directory is no buffer.
-        if (fault.name == buffer_file_name(1) && button.reads_buffer) return 1;
-        return button.writes.contains(fault.name) ? button.failure_message : 0;
+        if (fault.name == buffer_file_name(1) && button.reads_buffer) return message_missing_buffer;
+        return button.writes.contains(fault.name) ? button.failure_message : message_none;
     case FaultKind::read_only_directory:
         // Files there can still be rewritten; no name can be made anew.
         for (const std::string& name : button.writes) {
             if (!fs::exists(name)) return button.failure_message;
         }
-        return 0;
+        return message_none;
     }
-    return 0;
+    return message_none;
 }
 
 // A fresh directory, entered, with the main screen over a work area, the
@@ -220,7 +221,7 @@ TEST_P(ScratchFaultTest, EveryClickEndsWithItsMessageAndChangesNothing) {
 
         // The box waits for its button when the polls run out.
         EXPECT_EQ(editor.message_code, expected);
-        if (expected != 0) {
+        if (expected != message_none) {
             EXPECT_EQ(read_pixel(300, 110), 3) << "the message box's face";
             EXPECT_TRUE(same_contents(before, directory_contents(cell))) << "every file as it was";
             EXPECT_EQ(editor.sample_count, count_before);
@@ -306,7 +307,7 @@ TEST_P(ScratchEntryTest, NothingIsWrittenThroughALinkNorWaitedForOnAPipe) {
         EXPECT_TRUE(driver_finishes());
 
         EXPECT_EQ(read_file_bytes(decoy), decoy_bytes) << "the file the link names";
-        if (editor.message_code != 0) {
+        if (editor.message_code != message_none) {
             EXPECT_TRUE(same_contents(before, without_entry(directory_contents(cell)))) << "every file as it was";
             EXPECT_EQ(editor.sample_count, count_before);
         }

@@ -116,7 +116,7 @@ TEST_F(ConvertingTest, EveryKindLoadsAtTheReadoutsRateCloseToSoxsConversion) {
             // A voice file of plain 8-bit mono blocks is loaded as it is.
             const bool plain = std::string(source.name) == "type1_16k.voc";
             ASSERT_TRUE(load(source.name)) << int{editor.message_code};
-            EXPECT_EQ(editor.message_code, 0);
+            EXPECT_EQ(editor.message_code, message_none);
             const std::vector<uint8_t> first = work_area_samples();
             if (plain) {
                 EXPECT_EQ(editor.sample_rate, rate_from_time_constant(time_constant_from_rate(16000)));
@@ -155,7 +155,7 @@ TEST_F(ConvertingTest, CutShortOrDamagedFilesAreRefusedWithEveryFileUnchanged) {
         for (const auto& [what, bytes] : {std::pair{"cut short", cut}, std::pair{"damaged", damaged}}) {
             SCOPED_TRACE(std::string(source.name) + " " + what);
             write_file_bytes(source.name, bytes);
-            editor.message_code = 0;
+            editor.message_code = message_none;
             EXPECT_FALSE(load(source.name));
             EXPECT_EQ(editor.message_code, voice ? message_not_voice_file : message_undecodable);
             EXPECT_EQ(read_file_bytes(source.name), bytes);
@@ -187,7 +187,7 @@ TEST_F(ConvertingTest, AFaultMidwayLeavesEveryFileAsItWas) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        editor.message_code = 0;
+        editor.message_code = message_none;
         {
             const DiskFaults faults({c.fault});
             EXPECT_FALSE(load("newer.voc"));
@@ -211,7 +211,7 @@ TEST_F(ConvertingTest, TheConvertedLengthMeetsTheLimitAndTheFreeSpaceRule) {
     editor.sample_rate = 11000;
     const std::vector<uint8_t> work_area = read_file_bytes("daten.tmp");
     set_free_disk_space_for_tests(static_cast<uint32_t>(26 + 22222 + 33));
-    editor.message_code = 0;
+    editor.message_code = message_none;
     EXPECT_FALSE(load("short.wav"));
     EXPECT_EQ(editor.message_code, message_disk_full);
     set_free_disk_space_for_tests(static_cast<uint32_t>(26 + 22222 + 33 + 1));
@@ -223,7 +223,7 @@ TEST_F(ConvertingTest, TheConvertedLengthMeetsTheLimitAndTheFreeSpaceRule) {
     ASSERT_EQ(run_command("sox -n -r 8000 -b 8 -c 1 long.wav synth 1600 sine 440"), 0);
     make_work_area(ramp(777), 131);
     editor.sample_rate = 11000;
-    editor.message_code = 0;
+    editor.message_code = message_none;
     EXPECT_FALSE(load("long.wav"));
     EXPECT_EQ(editor.message_code, message_too_long);
     EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
@@ -255,9 +255,9 @@ TEST_F(ConvertingTest, FileSaveWritesAVoiceFileBesideTheDecodedSource) {
         ASSERT_TRUE(load("take.wav"));
         const std::vector<uint8_t> samples = work_area_samples();
         for (int save = 0; save < 2; ++save) {
-            editor.message_code = 0;
+            editor.message_code = message_none;
             save_work_area_file();
-            EXPECT_EQ(editor.message_code, 0);
+            EXPECT_EQ(editor.message_code, message_none);
         }
         EXPECT_EQ(read_file_bytes("take.wav"), source);
         for (const std::string& name : c.present) EXPECT_EQ(read_file_bytes(name), stranger) << name;
@@ -272,7 +272,7 @@ TEST_F(ConvertingTest, FileSaveWritesAVoiceFileBesideTheDecodedSource) {
     ASSERT_TRUE(load("take.VOC"));
     ASSERT_TRUE(load("take.wav"));
     save_work_area_file();
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_FALSE(file_exists("take-2.VOC"));
     EXPECT_EQ(read_file_bytes("take.VOC").size(), voice_file_size(editor.sample_count));
     EXPECT_EQ(converted_save_path("/x/a.b/take", 1), "/x/a.b/take.SAM") << "a name without an ending";
@@ -303,9 +303,9 @@ TEST_F(ConvertingTest, FileSaveNeverWritesOverAConvertedVoiceFile) {
         editor.sample_rate = 0;
         editor.save_format = 0;
         ASSERT_TRUE(load(c.source));
-        editor.message_code = 0;
+        editor.message_code = message_none;
         save_work_area_file();
-        EXPECT_EQ(editor.message_code, 0);
+        EXPECT_EQ(editor.message_code, message_none);
         EXPECT_EQ(read_file_bytes(c.source), source);
         EXPECT_EQ(editor.file_name, c.saved);
         std::vector<uint8_t> written;

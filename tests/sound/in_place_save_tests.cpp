@@ -116,7 +116,7 @@ TEST_F(InPlaceSaveTest, AnInPlaceSaveKilledAtAnyPointLeavesOldOrNewUnderEveryNam
     fs::create_hard_link(target, other_name);
 
     save_work_area_file();
-    ASSERT_EQ(editor.message_code, 0);
+    ASSERT_EQ(editor.message_code, message_none);
     const Bytes new_bytes = read_file_bytes(target);
     ASSERT_EQ(new_bytes.size(), voice_file_size(4000000));
     ASSERT_EQ(read_file_bytes(other_name), new_bytes);

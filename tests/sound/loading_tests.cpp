@@ -78,7 +78,7 @@ TEST_F(LoadingTest, WalkKeepsSoundAndContinuationSamplesAndDropsTheRest) {
                                                      }));
     write_file_bytes("walk.voc", file);
     ASSERT_TRUE(load("walk.voc"));
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(read_file_bytes("kopf.tmp"), foreign_header());
     EXPECT_EQ(read_file_bytes("daten.tmp"), expected_work_area(foreign_header(), 165, concat({first, second, third})));
     EXPECT_EQ(editor.sample_count, 345u);
@@ -159,7 +159,7 @@ TEST_F(LoadingTest, ARateSetAwayFromTheFilesGivesItsOwnTimeConstantAndBackTheFil
         EXPECT_EQ(current_time_constant(), step.time_constant) << step.rate_hz;
     }
     // A load that is refused keeps the loaded file's constant.
-    editor.message_code = 0;
+    editor.message_code = message_none;
     EXPECT_FALSE(load("missing.voc"));
     EXPECT_EQ(current_time_constant(), 165);
     // A ".sam" file has none of its own: the rate's applies, also at 11000.
@@ -391,26 +391,27 @@ TEST_F(LoadingTest, EveryRefusalLeavesTheWorkAreaAsItWas) {
     ASSERT_TRUE(std::filesystem::create_directory("ordner.voc"));
 
     std::vector<Refusal> refusals = {
-        {"too little space", "space.voc", 2},
-        {"signature", "signature.voc", 4},
-        {"not a voice file at all", "text.txt", 4},
-        {"no such file", "missing.voc", 9},
-        {"a directory: opens, but cannot be read", "ordner.voc", 9},
-        {"packed", "packed.voc", 3},
-        {"newer format, packed samples", "adpcm.voc", 3},
-        {"extended block, packed samples", "packed_stereo.voc", 3},
-        {"a sound file cut inside its header", "cut.wav", 11},
-        {"no sound at all under a sound file's ending", "text.flac", 11},
-        {"longer than a work area", "long.voc", 5},
-        {"longer than the free-space number reaches (5 GB, sparse)", "5gb.voc", 5},
+        {"too little space", "space.voc", message_disk_full},
+        {"signature", "signature.voc", message_not_voice_file},
+        {"not a voice file at all", "text.txt", message_not_voice_file},
+        {"no such file", "missing.voc", message_unreadable},
+        {"a directory: opens, but cannot be read", "ordner.voc", message_unreadable},
+        {"packed", "packed.voc", message_packed_file},
+        {"newer format, packed samples", "adpcm.voc", message_packed_file},
+        {"extended block, packed samples", "packed_stereo.voc", message_packed_file},
+        {"a sound file cut inside its header", "cut.wav", message_undecodable},
+        {"no sound at all under a sound file's ending", "text.flac", message_undecodable},
+        {"longer than a work area", "long.voc", message_too_long},
+        {"longer than the free-space number reaches (5 GB, sparse)", "5gb.voc", message_too_long},
     };
 
     make_work_area(ramp(777), 131);
     const Bytes work_area = read_file_bytes("daten.tmp");
     const Bytes header = read_file_bytes("kopf.tmp");
     for (const Refusal& r : refusals) {
-        editor.message_code = 0;
-        set_free_disk_space_for_tests(r.message_code == 2 ? static_cast<uint32_t>(space_file.size()) : 0xFFFFFFFFu);
+        editor.message_code = message_none;
+        set_free_disk_space_for_tests(r.message_code == message_disk_full ? static_cast<uint32_t>(space_file.size())
+                                                                          : 0xFFFFFFFFu);
         EXPECT_FALSE(load(r.path)) << r.what;
         EXPECT_EQ(editor.message_code, r.message_code) << r.what;
         EXPECT_EQ(read_file_bytes("daten.tmp"), work_area) << r.what;

@@ -57,7 +57,7 @@ TEST_F(SamFormatTest, LoadGivesAWorkAreaWithTheEditorsHeaderAndTheCurrentRate) {
     write_file_bytes("klang.sam", values);
     editor.sample_rate = 8000;
     ASSERT_TRUE(load_sam("klang.sam"));
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
 
     Bytes samples;
     for (uint8_t value : values) samples.push_back(static_cast<uint8_t>(value + 128));
@@ -109,16 +109,16 @@ TEST_F(SamFormatTest, RefusalsWriteNothing) {
         uint8_t message;
     };
     const Case cases[] = {
-        {"neu.sam", 1000, 2},    // free must exceed the length
-        {"fehlt.sam", 1u << 30, 9},   // cannot be read
-        {"ordner.sam", 1u << 30, 9},
-        {"riesig.sam", 0xFFFFFFFF, 5},
+        {"neu.sam", 1000, message_disk_full},  // free must exceed the length
+        {"fehlt.sam", 1u << 30, message_unreadable},
+        {"ordner.sam", 1u << 30, message_unreadable},
+        {"riesig.sam", 0xFFFFFFFF, message_too_long},
     };
     for (const Case& c : cases) {
         make_work_area(ramp(50), 131);
         const Bytes before = read_file_bytes("daten.tmp");
         set_free_disk_space_for_tests(c.free_bytes);
-        editor.message_code = 0;
+        editor.message_code = message_none;
         EXPECT_FALSE(load_sam(c.path)) << c.path;
         EXPECT_EQ(editor.message_code, c.message) << c.path;
         EXPECT_EQ(read_file_bytes("daten.tmp"), before) << c.path;

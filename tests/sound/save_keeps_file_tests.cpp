@@ -172,7 +172,7 @@ TEST_F(SaveKeepsFileTest, ASaveKeepsModeOwnerGroupAndLinks) {
 
                 editor.file_path = case_dir + "/" + kind.saved_name;
                 editor.save_buffer = 1;
-                editor.message_code = 0;
+                editor.message_code = message_none;
                 {
                     const AsNobody nobody(as_nobody);
                     if (kind.buffer) {
@@ -181,7 +181,7 @@ TEST_F(SaveKeepsFileTest, ASaveKeepsModeOwnerGroupAndLinks) {
                         save_work_area_file();
                     }
                 }
-                EXPECT_EQ(editor.message_code, 0);
+                EXPECT_EQ(editor.message_code, message_none);
 
                 const Bytes expected = voice_file_bytes(samples, 166);
                 std::vector<std::string> names = {kind.saved_name, real};
@@ -254,7 +254,7 @@ TEST_F(SaveKeepsFileTest, LinksThatEndNowhereAFileCanBeSavedAreRefused) {
     fs::create_symlink("fehlt/x.voc", "ins_leere.voc");
     for (const char* name : {"auf_ordner.voc", "kreis_a.voc", "ins_leere.voc"}) {
         editor.file_path = dir + "/" + name;
-        editor.message_code = 0;
+        editor.message_code = message_none;
         save_work_area_file();
         EXPECT_EQ(editor.message_code, message_save_failed) << name;
         EXPECT_TRUE(fs::is_symlink(name)) << name;
@@ -299,7 +299,7 @@ TEST_F(SaveKeepsFileTest, FileSaveNeverWritesIntoADirectoryThatTookTheLoadedOnes
         fs::rename("A", "A.old");
         if (c.new_directory) fs::create_directory("A");
         if (c.unrelated_name != nullptr) write_file_bytes(std::string("A/") + c.unrelated_name, unrelated);
-        editor.message_code = 0;
+        editor.message_code = message_none;
         save_work_area_file();
 
         EXPECT_EQ(editor.message_code, message_save_failed);
@@ -322,10 +322,10 @@ TEST_F(SaveKeepsFileTest, FileSaveNeverWritesIntoADirectoryThatTookTheLoadedOnes
     write_file_bytes("A/s.voc", loaded);
     editor.save_format = 0;
     editor.file_path = dir + "/A/s.voc";
-    editor.message_code = 0;  // as the message box leaves it
+    editor.message_code = message_none;  // as the message box leaves it
     ASSERT_TRUE(run_loading_flow());
     make_work_area(ramp(4000), 166);
     save_work_area_file();
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(read_file_bytes("A/s.voc"), voice_file_bytes(ramp(4000), 166));
 }

@@ -108,7 +108,7 @@ TEST_F(SavingTest, VoiceRoundTripThroughLoadEditSaveLoad) {
     ASSERT_NE(edited, original) << "the edit changed nothing";
 
     save_work_area_file();
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(read_file_bytes("lied.voc"), expected_voice_file(foreign_header(), 165, edited));
     EXPECT_TRUE(leftovers(dir).empty()) << leftovers(dir).front();
 
@@ -139,7 +139,7 @@ TEST_F(SavingTest, SoxFilesSavedUneditedKeepEverySampleAndTheirTimeConstant) {
 
         ASSERT_TRUE(load(name));
         save_work_area_file();
-        ASSERT_EQ(editor.message_code, 0);
+        ASSERT_EQ(editor.message_code, message_none);
         const Bytes header(written.begin(), written.begin() + 26);
         EXPECT_EQ(read_file_bytes(name), expected_voice_file(header, c.time_constant, samples));
         std::vector<uint8_t> read_back;
@@ -161,7 +161,7 @@ TEST_F(SavingTest, SoxAndFfmpegReadASavedFileAsTheWorkArea) {
     write_file_bytes("daten.tmp", changed);
     editor.file_path = dir + "/gesichert.voc";
     save_work_area_file();
-    ASSERT_EQ(editor.message_code, 0);
+    ASSERT_EQ(editor.message_code, message_none);
 
     Bytes expected = samples;
     expected[20000] = 3;
@@ -180,7 +180,7 @@ TEST_F(SavingTest, TheSharedRealVoiceFileSavesAsSoxReadsIt) {
     if (!sox_read_samples("monkey.voc", before)) GTEST_SKIP() << "sox is not installed or failed";
     ASSERT_TRUE(load("monkey.voc"));
     save_work_area_file();
-    ASSERT_EQ(editor.message_code, 0);
+    ASSERT_EQ(editor.message_code, message_none);
     std::vector<uint8_t> after;
     ASSERT_TRUE(sox_read_samples("monkey.voc", after));
     EXPECT_EQ(after, before);
@@ -202,7 +202,7 @@ TEST_F(SavingTest, SamRoundTripKeepsTheVoiceFile) {
 
     editor.save_format = 1;
     save_work_area_file();
-    ASSERT_EQ(editor.message_code, 0);
+    ASSERT_EQ(editor.message_code, message_none);
     EXPECT_EQ(read_file_bytes("stimme.sam"), sam_values(edited));
     EXPECT_EQ(read_file_bytes("stimme.VOC"), voice_before) << "a .sam save does not touch the voice file";
     EXPECT_TRUE(leftovers(dir).empty());
@@ -215,7 +215,7 @@ TEST_F(SavingTest, SamRoundTripKeepsTheVoiceFile) {
     // And back to a voice file: the .sam ending becomes .voc, at the rate now set.
     editor.save_format = 0;
     save_work_area_file();
-    ASSERT_EQ(editor.message_code, 0);
+    ASSERT_EQ(editor.message_code, message_none);
     EXPECT_EQ(read_file_bytes("stimme.voc"), expected_voice_file(standard_header_bytes(), 211, edited));
     EXPECT_EQ(read_file_bytes("stimme.sam"), sam_values(edited));
 }
@@ -271,7 +271,7 @@ TEST_F(SavingTest, WavSaveIsReadBackBySoxAndFfmpegAtTheTrueRate) {
         ASSERT_TRUE(load("stimme.voc"));
         editor.save_format = 2;
         save_work_area_file();
-        ASSERT_EQ(editor.message_code, 0);
+        ASSERT_EQ(editor.message_code, message_none);
         EXPECT_EQ(read_file_bytes("stimme.voc"), voice_before);
         EXPECT_EQ(read_file_bytes("stimme.wav").size(), 44 + c.samples + c.samples % 2);
         Bytes by_sox;
@@ -295,7 +295,7 @@ TEST_F(SavingTest, SaveBufferWritesPuffFileNamedAfterTheBuffer) {
     make_buffer(7, samples);
     editor.save_buffer = 7;
     save_buffer_file();
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     ASSERT_TRUE(file_exists("PUFF_007.VOC"));
     EXPECT_EQ(read_file_bytes("PUFF_007.VOC"), expected_voice_file(standard_header_bytes(), 166, samples))
         << "the editor's own header, at the work area's rate";
@@ -317,7 +317,7 @@ TEST_F(SavingTest, SaveBufferWritesBesideTheLoadedFileNotAmongTheScratchFiles) {
     editor.loaded_directory_device = loaded.device;
     editor.loaded_directory_inode = loaded.inode;
     save_buffer_file();
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(read_file_bytes("sounds/PUFF_004.VOC"), expected_voice_file(standard_header_bytes(), 166, ramp(30)));
     EXPECT_FALSE(file_exists("PUFF_004.VOC"));
 
@@ -340,7 +340,7 @@ TEST_F(SavingTest, EmptyBufferGivesHeaderAndTerminator) {
     make_buffer(999, {});
     editor.save_buffer = 999;
     save_buffer_file();
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(read_file_bytes("PUFF_999.VOC"), concat({standard_header_bytes(), {0}}));
 }
 
@@ -379,16 +379,16 @@ TEST_F(SavingTest, FreeSpaceMustExceedTheNewFileAndFifty) {
         const auto save = c.buffer ? save_buffer_file : save_work_area_file;
 
         set_free_disk_space_for_tests(static_cast<uint32_t>(c.size + 50));
-        editor.message_code = 0;
+        editor.message_code = message_none;
         save();
         EXPECT_EQ(editor.message_code, message_disk_full) << c.name;
         EXPECT_EQ(read_file_bytes(target), (Bytes{1, 2, 3})) << c.name;
         EXPECT_TRUE(leftovers(dir).empty()) << c.name;
 
         set_free_disk_space_for_tests(static_cast<uint32_t>(c.size + 51));
-        editor.message_code = 0;
+        editor.message_code = message_none;
         save();
-        EXPECT_EQ(editor.message_code, 0) << c.name;
+        EXPECT_EQ(editor.message_code, message_none) << c.name;
         EXPECT_EQ(read_file_bytes(target).size(), c.size) << c.name;
     }
 }
@@ -416,7 +416,7 @@ TEST_F(SavingTest, AFailingWriteKeepsTheOldFile) {
     };
     for (const Case& c : cases) {
         editor.file_path = c.path;
-        editor.message_code = 0;
+        editor.message_code = message_none;
         save_work_area_file();
         EXPECT_EQ(editor.message_code, message_save_failed) << c.name;
         EXPECT_TRUE(leftovers(c.directory).empty()) << c.name;
@@ -488,7 +488,7 @@ TEST_F(SavingTest, AFullOrReadOnlyDiskKeepsTheOldFile) {
         set_free_disk_space_for_tests(0xFFFFFFFF);
         editor.file_path = disk.path + "/alt.voc";
         editor.save_format = c.save_format;
-        editor.message_code = 0;
+        editor.message_code = message_none;
         if (c.buffer) {
             // Save Buffer writes into the current directory, beside the
             // buffer: 40000 samples fit once, not twice.
@@ -523,9 +523,9 @@ TEST_F(SavingTest, FreeSpaceIsThatOfTheTargetsFileSystem) {
     EXPECT_TRUE(leftovers(disk.path).empty());
 
     make_work_area(samples_of_length(1000), 131);
-    editor.message_code = 0;  // as the message box leaves it
+    editor.message_code = message_none;  // as the message box leaves it
     save_work_area_file();
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(read_file_bytes(disk.path + "/alt.voc").size(), voice_file_size(1000));
 }
 
@@ -541,7 +541,7 @@ TEST_F(SavingTest, ATakenTemporaryNameIsLeftAloneAndTheNextOneUsed) {
     make_work_area(samples_of_length(100), 131);
     editor.file_path = "alt.voc";
     save_work_area_file();
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(read_file_bytes("alt.voc"), voice_file_bytes(samples_of_length(100), 131));
     EXPECT_EQ(read_file_bytes("opfer"), (Bytes{5, 5}));
     EXPECT_TRUE(fs::is_symlink(save_temporary_path(real_dir, 0))) << "not ours to remove";
@@ -570,7 +570,7 @@ TEST_F(SavingTest, TheLongestFileNameSaves) {
     ASSERT_TRUE(load(name));
     make_work_area(samples, 131);
     save_work_area_file();
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(read_file_bytes(name), expected_voice_file(standard_header_bytes(), 131, samples));
     EXPECT_TRUE(leftovers(dir).empty());
 }
@@ -664,7 +664,7 @@ TEST_F(SavingTest, ASaveKilledAtAnyMomentKeepsOldOrNewFile) {
     const auto started = std::chrono::steady_clock::now();
     save_work_area_file();
     const auto save_time = std::chrono::steady_clock::now() - started;
-    ASSERT_EQ(editor.message_code, 0);
+    ASSERT_EQ(editor.message_code, message_none);
     const Bytes new_bytes = read_file_bytes(target);
     ASSERT_EQ(new_bytes.size(), voice_file_size(4000000));
 

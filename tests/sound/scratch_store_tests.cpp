@@ -56,10 +56,11 @@ TEST_F(ScratchStoreTest, FreeSpaceMustBeStrictlyGreaterThanTheBound) {
         {0xFFFFFFFFu, 0x100000005ull, false},
     };
     for (const SpaceCase& c : cases) {
-        editor.message_code = 0;
+        editor.message_code = message_none;
         set_free_disk_space_for_tests(c.free_bytes);
         EXPECT_EQ(enough_free_space(c.bound), c.passes) << c.free_bytes << " free, bound " << c.bound;
-        EXPECT_EQ(editor.message_code, c.passes ? 0 : 2) << c.free_bytes << " free, bound " << c.bound;
+        EXPECT_EQ(editor.message_code, c.passes ? message_none : message_disk_full)
+            << c.free_bytes << " free, bound " << c.bound;
     }
 }
 
@@ -67,10 +68,10 @@ TEST_F(ScratchStoreTest, GrowthStopsAtTheLargestWorkAreaTheLengthFieldHolds) {
     EXPECT_EQ(max_work_area_samples, 16777213u);
     EXPECT_TRUE(growth_allowed(0));
     EXPECT_TRUE(growth_allowed(16777213));
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     EXPECT_FALSE(growth_allowed(16777214));
     EXPECT_EQ(editor.message_code, message_too_long);
-    editor.message_code = 0;
+    editor.message_code = message_none;
     EXPECT_FALSE(growth_allowed(0x100000000ull));
     EXPECT_EQ(editor.message_code, message_too_long);
 }

@@ -16,6 +16,7 @@ namespace {
 std::mutex guard;
 std::vector<DiskFault> active_faults;
 int fault_hits = 0;
+std::function<void()> access_watch;
 // The descriptor under each stream the layer made, and the name each
 // descriptor was opened under.
 std::map<std::FILE*, int> stream_descriptors;
@@ -29,6 +30,17 @@ struct Cookie {
 // Every open stream's cookie, so that one a test leaves open (a play whose
 // polls ran out) is still held.
 std::map<Cookie*, std::unique_ptr<Cookie>> live_cookies;
+
+// Called outside the lock: a watch that opens a file goes through the layer
+// too.
+void watch_access() {
+    std::function<void()> watch;
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        watch = access_watch;
+    }
+    if (watch) watch();
+}
 
 std::string last_part(const std::string& name) {
     const std::size_t slash = name.rfind('/');
@@ -69,6 +81,7 @@ ssize_t allowed_read(const std::string& name, uint64_t offset, std::size_t count
 }
 
 ssize_t faulty_pread(int descriptor, const std::string& name, char* into, std::size_t count, uint64_t offset) {
+    watch_access();
     const ssize_t allowed = allowed_read(name, offset, count);
     if (allowed < 0) {
         errno = EIO;
@@ -88,6 +101,7 @@ void (*write_step_hook)() = nullptr;
 
 ssize_t cookie_write(void* cookie, const char* from, std::size_t count) {
     if (write_step_hook != nullptr) write_step_hook();
+    watch_access();
     Cookie& c = *static_cast<Cookie*>(cookie);
     std::size_t allowed = count;
     {
@@ -136,6 +150,7 @@ int cookie_close(void* cookie) {
 }
 
 std::FILE* open_faulty_stream(int descriptor, const char* mode, const std::string& name) {
+    watch_access();
     auto owned = std::make_unique<Cookie>(Cookie{descriptor, name, 0});
     Cookie* cookie = owned.get();
     const cookie_io_functions_t functions{cookie_read, cookie_write, cookie_seek, cookie_close};
@@ -168,11 +183,12 @@ const StreamHooks faulty_hooks{open_faulty_stream, faulty_stream_descriptor, fau
 
 }  // namespace
 
-DiskFaults::DiskFaults(std::vector<DiskFault> faults) {
+DiskFaults::DiskFaults(std::vector<DiskFault> faults, std::function<void()> watch) {
     {
         std::lock_guard<std::mutex> lock(guard);
         active_faults = std::move(faults);
         fault_hits = 0;
+        access_watch = std::move(watch);
     }
     set_stream_hooks_for_tests(&faulty_hooks);
 }
@@ -181,6 +197,7 @@ DiskFaults::~DiskFaults() {
     set_stream_hooks_for_tests(nullptr);
     std::lock_guard<std::mutex> lock(guard);
     active_faults.clear();
+    access_watch = nullptr;
 }
 
 int DiskFaults::hits() const {

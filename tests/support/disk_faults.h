@@ -4,6 +4,7 @@
 // through it while faults are set, and so does every positioned read.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,13 @@ struct DiskFault {
 };
 
 // Faults for every file opened from now on until the holder goes; how many
-// reads or writes they failed or cut is counted.
+// reads or writes they failed or cut is counted. A watch, when given, runs
+// before each open, read and write that goes through the layer, on the
+// thread that makes it: a test sees what the screen shows while files are
+// worked on.
 class DiskFaults {
 public:
-    explicit DiskFaults(std::vector<DiskFault> faults);
+    explicit DiskFaults(std::vector<DiskFault> faults, std::function<void()> watch = {});
     ~DiskFaults();
     DiskFaults(const DiskFaults&) = delete;
     DiskFaults& operator=(const DiskFaults&) = delete;

@@ -19,7 +19,7 @@ void mark_samples(uint32_t m1, uint32_t m2) {
     editor.view_step = static_cast<float>(m2 - m1) / 512.0f;
     editor.mark1_x = 0;
     editor.mark2_x = 512;
-    editor.view_length = m2 - m1;
+    editor.marked_length = m2 - m1;
 }
 
 void paint_progress_strip() {
@@ -49,6 +49,7 @@ void disturb_view() {
     editor.view_start = 1;
     editor.view_end = 2;
     editor.view_length = 1;
+    editor.marked_length = 1;
     editor.view_step = 0.5f;
     editor.mark1_x = 100;
     editor.mark2_x = 101;
@@ -60,6 +61,7 @@ void expect_whole_view_shown() {
     EXPECT_EQ(editor.view_start, 0u);
     EXPECT_EQ(editor.view_end, editor.sample_count);
     EXPECT_EQ(editor.view_length, editor.sample_count);
+    EXPECT_EQ(editor.marked_length, editor.sample_count);
     EXPECT_EQ(editor.mark1_x, 0);
     EXPECT_EQ(editor.mark2_x, editor.sample_count < 639 ? editor.sample_count : 639u);
     char expected[32] = {};

@@ -71,7 +71,7 @@ void set_marks(uint16_t mark1_column, uint16_t mark2_column) {
     editor.mark2_x = mark2_column;
     const double first = mark1_column * static_cast<double>(editor.view_step) + editor.view_start;
     const double second = mark2_column * static_cast<double>(editor.view_step) + editor.view_start;
-    editor.view_length = static_cast<uint32_t>(second - first);
+    editor.marked_length = static_cast<uint32_t>(second - first);
 }
 
 std::vector<uint8_t> ramp(std::size_t count) {

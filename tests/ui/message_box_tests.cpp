@@ -79,44 +79,45 @@ TEST_P(MessageTextTest, ShowsTheCodesTextWhereItStands) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, MessageTextTest,
-    ::testing::Values(MessageCase{1, 1, "Buffer not available !", 232},
-                      MessageCase{1, 0, "Puffer nicht vorhanden !", 224},
-                      MessageCase{2, 1, "Not enough Memory on HD !", 216},
-                      MessageCase{2, 0, "Plattenspeicher zu klein !", 216},
-                      MessageCase{3, 1, "Do not load packed Files !", 216},
-                      MessageCase{3, 0, "Keine gepackten Files laden!", 208},
-                      MessageCase{4, 1, "File is not org. Voc File !", 208},
-                      MessageCase{4, 0, "Achtung kein org. Voc File !", 208},
-                      MessageCase{5, 1, "Sample would be too long !", 216},
-                      MessageCase{5, 0, "Sample würde zu lang !", 232},
-                      MessageCase{6, 1, "Packen not more possible !", 216},
-                      MessageCase{6, 0, "Packen nicht mehr möglich !", 216},
-                      MessageCase{7, 1, "File could not be saved !", 220},
-                      MessageCase{7, 0, "File nicht gespeichert !", 224},
-                      MessageCase{8, 1, "Cannot write the work files !", 204},
-                      MessageCase{8, 0, "Arbeitsdateien unschreibbar !", 204},
-                      MessageCase{9, 1, "File could not be read !", 224},
-                      MessageCase{9, 0, "File nicht lesbar !", 244},
-                      MessageCase{10, 1, "Cannot read the work files !", 208},
-                      MessageCase{10, 0, "Arbeitsdateien unlesbar !", 220},
-                      MessageCase{12, 1, "No capture device found !", 220},
-                      MessageCase{12, 0, "Kein Aufnahmegerät da !", 228},
-                      MessageCase{13, 1, "File not found !", 256},
-                      MessageCase{13, 0, "File nicht gefunden !", 236},
-                      MessageCase{0, 1, "", 0}, MessageCase{99, 0, "", 0}, MessageCase{100, 1, "", 0}));
+    ::testing::Values(MessageCase{message_missing_buffer, 1, "Buffer not available !", 232},
+                      MessageCase{message_missing_buffer, 0, "Puffer nicht vorhanden !", 224},
+                      MessageCase{message_disk_full, 1, "Not enough Memory on HD !", 216},
+                      MessageCase{message_disk_full, 0, "Plattenspeicher zu klein !", 216},
+                      MessageCase{message_packed_file, 1, "Do not load packed Files !", 216},
+                      MessageCase{message_packed_file, 0, "Keine gepackten Files laden!", 208},
+                      MessageCase{message_not_voice_file, 1, "File is not org. Voc File !", 208},
+                      MessageCase{message_not_voice_file, 0, "Achtung kein org. Voc File !", 208},
+                      MessageCase{message_too_long, 1, "Sample would be too long !", 216},
+                      MessageCase{message_too_long, 0, "Sample würde zu lang !", 232},
+                      MessageCase{message_packing_impossible, 1, "Packen not more possible !", 216},
+                      MessageCase{message_packing_impossible, 0, "Packen nicht mehr möglich !", 216},
+                      MessageCase{message_save_failed, 1, "File could not be saved !", 220},
+                      MessageCase{message_save_failed, 0, "File nicht gespeichert !", 224},
+                      MessageCase{message_work_files, 1, "Cannot write the work files !", 204},
+                      MessageCase{message_work_files, 0, "Arbeitsdateien unschreibbar !", 204},
+                      MessageCase{message_unreadable, 1, "File could not be read !", 224},
+                      MessageCase{message_unreadable, 0, "File nicht lesbar !", 244},
+                      MessageCase{message_work_files_unreadable, 1, "Cannot read the work files !", 208},
+                      MessageCase{message_work_files_unreadable, 0, "Arbeitsdateien unlesbar !", 220},
+                      MessageCase{message_no_capture_device, 1, "No capture device found !", 220},
+                      MessageCase{message_no_capture_device, 0, "Kein Aufnahmegerät da !", 228},
+                      MessageCase{message_file_missing, 1, "File not found !", 256},
+                      MessageCase{message_file_missing, 0, "File nicht gefunden !", 236},
+                      MessageCase{message_none, 1, "", 0}, MessageCase{99, 0, "", 0},
+                      MessageCase{progress_read_in, 1, "", 0}));
 
 TEST_F(MessageBoxTest, RestoresTheScreenUnderItAndClearsTheCode) {
     fill_screen_with_pattern();
     const std::vector<uint8_t> before = whole_screen();
-    editor.message_code = 2;
+    editor.message_code = message_disk_full;
     EXPECT_TRUE(run_box({up, click, click, up}));
     EXPECT_EQ(scripted_polls_left(), 0);
     EXPECT_EQ(whole_screen(), before);
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
 }
 
 TEST_F(MessageBoxTest, IgnoresPressesOutsideItsButton) {
-    editor.message_code = 1;
+    editor.message_code = message_missing_buffer;
     // Each of these would end the box early if it were taken for the button:
     // the release that follows it is there in the script.
     const std::vector<PointerPoll> ignored = {
@@ -134,7 +135,7 @@ TEST_F(MessageBoxTest, IgnoresPressesOutsideItsButton) {
 TEST_F(MessageBoxTest, TakesAPressOnTheButtonsEdgePixels) {
     for (const PointerPoll& corner :
          {PointerPoll{1, 290, 126}, PointerPoll{1, 350, 126}, PointerPoll{1, 290, 142}, PointerPoll{1, 350, 142}}) {
-        editor.message_code = 3;
+        editor.message_code = message_packed_file;
         EXPECT_TRUE(run_box({corner, up, click, up}));
         EXPECT_EQ(scripted_polls_left(), 2) << "(" << corner.x << "," << corner.y << ")";
     }
@@ -144,7 +145,7 @@ TEST_F(MessageBoxTest, HeldButtonShowsThePressedLookUntilRelease) {
     for (const uint8_t english : {uint8_t{1}, uint8_t{0}}) {
         draw_main_screen();
         editor.english = english;
-        editor.message_code = 4;
+        editor.message_code = message_not_voice_file;
         EXPECT_FALSE(run_box({click, click, click}));
         // Pressed: the light edge is gone, a dark one is drawn, the label moved.
         EXPECT_EQ(count_colour(291, 127, 349, 127, 8), 59);
@@ -166,7 +167,7 @@ TEST_F(MessageBoxTest, HeldButtonShowsThePressedLookUntilRelease) {
 
 TEST_F(MessageBoxTest, RaisedButtonAndFrameBeforeAPress) {
     editor.english = 1;
-    editor.message_code = 1;
+    editor.message_code = message_missing_buffer;
     EXPECT_FALSE(run_box({up}));
     EXPECT_EQ(pixel_at(200, 107), 15);
     EXPECT_EQ(pixel_at(300, 110), 3);
@@ -204,32 +205,35 @@ TEST_P(ProgressTextTest, FormatsTheCodesText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, ProgressTextTest,
-    ::testing::Values(ProgressCase{100, 0, "Daten werden in Puffer 005 eingelesen."},
-                      ProgressCase{101, 0, "Daten werden mit Puffer 012 überschrieben."},
-                      ProgressCase{102, 0, "Speichere Puffer mit Namen: PUFF_999.VOC"},
-                      ProgressCase{103, 0, "Bitte warten... ( Make Hall )"},
-                      ProgressCase{104, 0, "Bitte warten... ( Make Echo )"},
-                      ProgressCase{105, 0, "Bitte warten... ( Make Raumklang )"},
-                      ProgressCase{106, 0, "Ausschnitt wird geglättet."},
-                      ProgressCase{107, 0, "Ausschnitt wird entfernt."},
-                      ProgressCase{108, 0, "Daten werden lauter gemacht."},
-                      ProgressCase{109, 0, "Daten werden leiser gemacht."},
-                      ProgressCase{110, 0, "Daten werden eingeblendet."},
-                      ProgressCase{111, 0, "Daten werden ausgeblendet."},
-                      ProgressCase{112, 0, "Daten werden langsamer gemacht."},
-                      ProgressCase{113, 0, "Daten werden schneller gemacht."},
-                      ProgressCase{114, 0, "Bitte warten... drehe Daten ( Rückwärts )"},
-                      ProgressCase{115, 0, "Daten werden gefiltert."},
-                      ProgressCase{116, 0, "Daten werden gepackt."},
-                      ProgressCase{117, 0, "Puffer 007 wird eingefügt."},
-                      ProgressCase{118, 0, "Puffer 100 wird angefügt."},
-                      ProgressCase{119, 0, "Daten werden mit Puffer 042 gemixt."},
-                      ProgressCase{120, 0, "File: möwe.voc wird gespeichert."},
-                      ProgressCase{121, 0, "Daten werden zum Hören vorbereitet."},
-                      ProgressCase{122, 0, "File: möwe.voc wird geladen."},
-                      ProgressCase{100, 1, "Please Wait..."}, ProgressCase{114, 1, "Please Wait..."},
-                      ProgressCase{120, 1, "Please Wait..."}, ProgressCase{121, 1, "Please Wait..."},
-                      ProgressCase{122, 1, "Please Wait..."}, ProgressCase{99, 0, ""}, ProgressCase{255, 1, ""}, ProgressCase{0, 0, ""}));
+    ::testing::Values(ProgressCase{progress_read_in, 0, "Daten werden in Puffer 005 eingelesen."},
+                      ProgressCase{progress_paste, 0, "Daten werden mit Puffer 012 überschrieben."},
+                      ProgressCase{progress_save_buffer, 0, "Speichere Puffer mit Namen: PUFF_999.VOC"},
+                      ProgressCase{progress_hall, 0, "Bitte warten... ( Make Hall )"},
+                      ProgressCase{progress_echo, 0, "Bitte warten... ( Make Echo )"},
+                      ProgressCase{progress_room, 0, "Bitte warten... ( Make Raumklang )"},
+                      ProgressCase{progress_silence, 0, "Ausschnitt wird geglättet."},
+                      ProgressCase{progress_delete, 0, "Ausschnitt wird entfernt."},
+                      ProgressCase{progress_volume_up, 0, "Daten werden lauter gemacht."},
+                      ProgressCase{progress_volume_down, 0, "Daten werden leiser gemacht."},
+                      ProgressCase{progress_fade_in, 0, "Daten werden eingeblendet."},
+                      ProgressCase{progress_fade_out, 0, "Daten werden ausgeblendet."},
+                      ProgressCase{progress_speed_down, 0, "Daten werden langsamer gemacht."},
+                      ProgressCase{progress_speed_up, 0, "Daten werden schneller gemacht."},
+                      ProgressCase{progress_reverse, 0, "Bitte warten... drehe Daten ( Rückwärts )"},
+                      ProgressCase{progress_noise_filter, 0, "Daten werden gefiltert."},
+                      ProgressCase{progress_pack, 0, "Daten werden gepackt."},
+                      ProgressCase{progress_insert, 0, "Puffer 007 wird eingefügt."},
+                      ProgressCase{progress_merge, 0, "Puffer 100 wird angefügt."},
+                      ProgressCase{progress_mix, 0, "Daten werden mit Puffer 042 gemixt."},
+                      ProgressCase{progress_save_file, 0, "File: möwe.voc wird gespeichert."},
+                      ProgressCase{progress_preparing_play, 0, "Daten werden zum Hören vorbereitet."},
+                      ProgressCase{progress_loading, 0, "File: möwe.voc wird geladen."},
+                      ProgressCase{progress_read_in, 1, "Please Wait..."},
+                      ProgressCase{progress_reverse, 1, "Please Wait..."},
+                      ProgressCase{progress_save_file, 1, "Please Wait..."},
+                      ProgressCase{progress_preparing_play, 1, "Please Wait..."},
+                      ProgressCase{progress_loading, 1, "Please Wait..."}, ProgressCase{99, 0, ""},
+                      ProgressCase{255, 1, ""}, ProgressCase{message_none, 0, ""}));
 
 TEST_F(MessageBoxTest, ProgressStripShowsTheTextCentredAndKeepsThePointerHidden) {
     editor.message_code = message_disk_full;
@@ -265,6 +269,6 @@ TEST_F(MessageBoxTest, ProgressLeavesLeftJustificationAndClearBlanksTheStrip) {
 TEST_F(MessageBoxTest, UnknownProgressCodeShowsAnEmptyStrip) {
     show_progress(static_cast<MessageCode>(99));
     EXPECT_EQ(count_colour(2, 272, 637, 280, 3), 636 * 9);
-    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(editor.message_code, message_none);
     clear_progress();
 }

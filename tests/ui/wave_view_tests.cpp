@@ -130,6 +130,7 @@ TEST_F(WaveViewTest, EmptyWorkAreaDrawsNoTraceAndEnds) {
     show_whole_sample();
     EXPECT_EQ(last_red_column(), -1);
     EXPECT_EQ(editor.view_length, 0u);
+    EXPECT_EQ(editor.marked_length, 0u);
     EXPECT_EQ(editor.mark2_x, 0);
 }
 
@@ -146,12 +147,14 @@ TEST_F(WaveViewTest, WholeSampleResetsViewAndMarks) {
         editor.view_start = 5;
         editor.view_end = 17;
         editor.view_length = 3;
+        editor.marked_length = 2;
         editor.mark1_x = 100;
         editor.mark2_x = 200;
         show_whole_sample();
         EXPECT_EQ(editor.view_start, 0u);
         EXPECT_EQ(editor.view_end, c.samples);
         EXPECT_EQ(editor.view_length, c.samples);
+        EXPECT_EQ(editor.marked_length, c.samples);
         EXPECT_EQ(editor.view_step, c.step);
         EXPECT_EQ(editor.mark1_x, 0);
         EXPECT_EQ(editor.mark2_x, c.mark2);

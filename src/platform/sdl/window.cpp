@@ -27,7 +27,6 @@ struct Placement {
 };
 
 struct Window {
-    bool wanted = false;
     bool video_started = false;
     SDL_Window* window = nullptr;
     bool shown = false;
@@ -186,9 +185,11 @@ SDL_Rect scale_into(SDL_Surface* surface, const ScreenBox& box) {
     return {p.left, p.top, p.width, p.height};
 }
 
+}  // namespace
+
 // Only what changed since the last present goes to the window: the
 // framebuffer's changed box and the pointer sprite's old and new places.
-void present(bool now) {
+void present_window(bool now) {
     if (win.window == nullptr || !win.shown || screen_blanked()) return;
     const bool sprite_wanted = win.sprite_visible && win.sprite_over_window;
     ScreenBox box = framebuffer_dirty_box();
@@ -226,11 +227,6 @@ void present(bool now) {
     tell_first_frame_shown();
 }
 
-}  // namespace
-
-void use_window(bool wanted) { win.wanted = wanted; }
-bool window_wanted() { return win.wanted; }
-
 bool open_window() {
     if (!start_video()) return false;
     if (win.window == nullptr && !create_window()) return false;
@@ -249,17 +245,6 @@ void hide_window() {
 }
 
 bool window_open() { return win.window != nullptr && win.shown; }
-
-bool graphics_mode() {
-    reset_surface();
-    if (!window_wanted()) return true;
-    return open_window();
-}
-
-void text_mode() { hide_window(); }
-
-void present_frame() { present(false); }
-void present_frame_now() { present(true); }
 
 void place_pointer_sprite(int x, int y, bool over_window) {
     win.sprite_x = x;

@@ -14,7 +14,6 @@ namespace {
 constexpr double refresh_ms = 16.0;
 
 struct Window {
-    bool wanted = false;
     bool attached = false;
     bool shown = false;
     bool needs_present = true;
@@ -45,7 +44,9 @@ EM_BOOL on_tab_resized(int, const EmscriptenUiEvent*, void*) {
     return EM_FALSE;
 }
 
-void present(bool now) {
+}  // namespace
+
+void present_window(bool now) {
     if (!win.shown || screen_blanked()) return;
     if (!now && !framebuffer_dirty() && !win.needs_present) return;
     const double time_ms = emscripten_get_now();
@@ -64,11 +65,6 @@ void present(bool now) {
     win.needs_present = false;
     win.last_present_ms = time_ms;
 }
-
-}  // namespace
-
-void use_window(bool wanted) { win.wanted = wanted; }
-bool window_wanted() { return win.wanted; }
 
 // The canvas is always there; opening it the first time ties the page to it.
 bool open_window() {
@@ -90,17 +86,6 @@ bool open_window() {
 void hide_window() { win.shown = false; }
 
 bool window_open() { return win.attached && win.shown; }
-
-bool graphics_mode() {
-    reset_surface();
-    if (!window_wanted()) return true;
-    return open_window();
-}
-
-void text_mode() { hide_window(); }
-
-void present_frame() { present(false); }
-void present_frame_now() { present(true); }
 
 void place_pointer_sprite(int x, int y, bool over_window) {
     if (x == win.sprite_x && y == win.sprite_y && over_window == win.sprite_over_window) return;
