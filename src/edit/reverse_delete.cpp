@@ -72,15 +72,17 @@ bool reverse_through_pass_file(const SampleRange& range, uint8_t* block) {
 
 Outcome reverse_samples(SampleRange range) {
     HeapBlock block = take_block(block_bytes);
-    const Outcome outcome =
-        range.length() < reverse_samples_per_block || editor.sample_count < reverse_samples_per_block
-            ? in_place_pass(in_place_change(range.start, range.length()), block.get(), reverse_samples_per_block,
-                            [](uint8_t* samples, uint32_t count) {
-                                reverse_bytes(samples, count);
-                                return true;
-                            })
-            : change_work_area(new_work_area_change(),
-                               [&] { return pass_outcome(reverse_through_pass_file(range, block.get())); });
+    Outcome outcome;
+    if (range.length() < reverse_samples_per_block || editor.sample_count < reverse_samples_per_block) {
+        outcome = in_place_pass(in_place_change(range.start, range.length()), block.get(), reverse_samples_per_block,
+                                [](uint8_t* samples, uint32_t count) {
+                                    reverse_bytes(samples, count);
+                                    return true;
+                                });
+    } else {
+        outcome = change_work_area(new_work_area_change(),
+                                   [&] { return pass_outcome(reverse_through_pass_file(range, block.get())); });
+    }
     block.reset();
     delete_scratch_file(pass_file);
     return outcome;

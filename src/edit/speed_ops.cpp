@@ -123,10 +123,6 @@ int64_t slowed_sample_count(uint32_t r, uint32_t n) {
     return count;
 }
 
-}  // namespace
-
-namespace {
-
 // The rebuild of a new_work_area change that speeds the part up.
 Outcome sped_up(const SampleRange& part, int16_t interval) {
     const uint32_t n = static_cast<uint32_t>(interval);
