@@ -1,8 +1,7 @@
 // Speed change, packing, reverse, delete and the buffer operations on work
 // areas of the largest allowed length, against a plain block copy of the
-// work area in the same run. Those after which the control table redraws
-// the whole sample run as their buttons run them, so that the redraw is
-// timed too.
+// work area in the same run. They run as their buttons run them, so that
+// the redraw the control table does after them is timed too.
 //
 // Counters: vs_dd is the operation's time over the reference copy's time;
 // peak_rss_small_kib and peak_rss_large_kib are the peak resident memory of
@@ -12,9 +11,6 @@
 
 #include "app/control_table.h"
 #include "core/editor_state.h"
-#include "edit/buffer_ops.h"
-#include "edit/reverse_delete.h"
-#include "edit/speed_ops.h"
 
 namespace {
 
@@ -110,18 +106,23 @@ void BM_speed_up_part(benchmark::State& state) {
 void BM_speed_down_part(benchmark::State& state) {
     run_case(state, {0.8, 0.0, [] { editor.speed_down_interval = 4; }, [] { run_command(Control::speed_down); }});
 }
-void BM_pack_work_area(benchmark::State& state) { run_case(state, {1.0, 0.0, [] {}, pack_work_area}); }
+// The rate a load of the master's time constant, 165, shows.
+void BM_pack_work_area(benchmark::State& state) {
+    run_case(state, {1.0, 0.0, [] { editor.sample_rate = 11000; }, [] { run_command(Control::pack); }});
+}
 void BM_reverse_whole(benchmark::State& state) {
-    run_case(state, {1.0, 0.0, [] { editor.reverse_whole = 1; }, reverse_samples});
+    run_case(state, {1.0, 0.0, [] { editor.reverse_whole = 1; }, [] { run_command(Control::reverse); }});
 }
 // A large part is reversed into the pass file and copied back: every byte
 // moves twice.
-void BM_reverse_part(benchmark::State& state) { run_case(state, {1.0, 0.0, [] {}, reverse_samples}); }
+void BM_reverse_part(benchmark::State& state) {
+    run_case(state, {1.0, 0.0, [] {}, [] { run_command(Control::reverse); }});
+}
 void BM_delete_part(benchmark::State& state) {
     run_case(state, {1.0, 0.0, marks_on_first_column, [] { run_command(Control::delete_part); }});
 }
 void BM_store_part_in_buffer(benchmark::State& state) {
-    run_case(state, {1.0, 0.0, [] {}, store_part_in_buffer});
+    run_case(state, {1.0, 0.0, [] {}, [] { run_command(Control::read_in); }});
 }
 void BM_overwrite_from_buffer(benchmark::State& state) {
     run_case(state, {1.0, 0.5, marks_at_start, [] { run_command(Control::paste); }});
@@ -134,7 +135,7 @@ void BM_append_from_buffer(benchmark::State& state) {
 // The buffer is as long as the work area and mixed in from its start: twice
 // the bytes of the reference are read.
 void BM_mix_from_buffer(benchmark::State& state) {
-    run_case(state, {1.0, 1.0, marks_at_start, mix_from_buffer});
+    run_case(state, {1.0, 1.0, marks_at_start, [] { run_command(Control::mix); }});
 }
 
 }  // namespace

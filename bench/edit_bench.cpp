@@ -1,7 +1,7 @@
 // The in-place operations and the delay effects on a work area of the
-// largest allowed length, against a plain block copy of the same bytes. The
-// level changes and fades run as their buttons run them, so that the redraw
-// the control table does after them is timed too.
+// largest allowed length, against a plain block copy of the same bytes. They
+// run as their buttons run them, so that the redraw the control table does
+// after them is timed too.
 
 #include "bench_work_area.h"
 
@@ -17,16 +17,25 @@ using bench_work_area::run_against_reference;
 constexpr uint32_t largest_for_delay(uint16_t delay) { return max_work_area_samples - delay; }
 
 void BM_hall_whole(benchmark::State& state) {
-    run_against_reference(state, largest_for_delay(1800), [] { delay_effect_whole(1800); });
+    run_against_reference(state, largest_for_delay(hall_delay), [] {
+        editor.hall_whole = 1;
+        run_command(Control::hall);
+    });
 }
 void BM_echo_whole(benchmark::State& state) {
-    run_against_reference(state, largest_for_delay(3200), [] { delay_effect_whole(3200); });
+    run_against_reference(state, largest_for_delay(echo_delay), [] {
+        editor.echo_whole = 1;
+        run_command(Control::echo);
+    });
 }
 void BM_room_whole(benchmark::State& state) {
-    run_against_reference(state, largest_for_delay(900), [] { delay_effect_whole(900); });
+    run_against_reference(state, largest_for_delay(room_delay), [] {
+        editor.room_whole = 1;
+        run_command(Control::room);
+    });
 }
 void BM_echo_part(benchmark::State& state) {
-    run_against_reference(state, largest_for_delay(3200), [] { delay_effect_part(3200); });
+    run_against_reference(state, largest_for_delay(echo_delay), [] { run_command(Control::echo); });
 }
 // The command of a button whose operation keeps the largest work area.
 void run_button(benchmark::State& state, Control control) {

@@ -363,7 +363,7 @@ void on_critical_error(int, unsigned device_word) {
 void install_hooks() {
     set_out_of_memory_handler(fatal_memory_exit);
     set_critical_error_handler(on_critical_error);
-    set_screen_hooks({show_progress, clear_progress, show_whole_sample, draw_rate_readouts});
+    set_screen_hooks({show_progress, clear_progress});
     set_main_screen_controls(main_screen_controls);
     set_decoded_sound_hooks(
         {plain_sound_endings, decodable_endings, decoding_rate_hz, write_decoded_voice_file, message_text_utf8});

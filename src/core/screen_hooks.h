@@ -1,16 +1,14 @@
 #pragma once
 // What the floors below the screen ask of it while they work: a progress
-// text around a long step, and the sample or the rate shown again once it
-// changed. Start-up hands in the screen's own functions; until then (and in
-// a program without a screen) these draw nothing.
+// text around a long step (a load, a save). Start-up hands in the screen's
+// own functions; until then (and in a program without a screen) these draw
+// nothing.
 
 #include "core/message_codes.h"
 
 struct ScreenHooks {
     void (*show_progress)(MessageCode code) = nullptr;
     void (*clear_progress)() = nullptr;
-    void (*show_whole_sample)() = nullptr;
-    void (*draw_rate_readouts)() = nullptr;
 };
 
 void set_screen_hooks(const ScreenHooks& hooks);
@@ -18,7 +16,3 @@ void set_screen_hooks(const ScreenHooks& hooks);
 // The progress text of code until end_progress.
 void begin_progress(MessageCode code);
 void end_progress();
-// View = the whole work area, marks reset, trace, mark bar and readouts redrawn.
-void redraw_whole_sample();
-// The rate readout, and the length readout where it shows seconds.
-void redraw_rate_readouts();

@@ -6,6 +6,7 @@
 
 #include "core/editor_state.h"
 #include "edit/history.h"
+#include "edit/edit_frame_testing.h"
 #include "edit/sample_rules.h"
 #include "platform/disk.h"
 #include "sound/scratch_store.h"
@@ -20,10 +21,46 @@ uint32_t mark_sample(int column) {
 
 SampleRange marked_part() { return {mark_sample(editor.mark1_x), mark_sample(editor.mark2_x)}; }
 
-SampleRange scope_range(uint8_t whole_toggle) {
-    if (whole_toggle == 1) return {0, editor.sample_count};
-    return marked_part();
+SampleRange scope_range(uint8_t whole_toggle, SampleRange whole) { return whole_toggle == 1 ? whole : marked_part(); }
+
+SampleRange scope_range(uint8_t whole_toggle) { return scope_range(whole_toggle, {0, editor.sample_count}); }
+
+WorkAreaChange in_place_change(uint32_t start, uint32_t count, uint32_t growth) {
+    return {ChangeKind::in_place, start, count, growth, 0};
 }
+
+WorkAreaChange new_work_area_change() { return {ChangeKind::new_work_area, 0, 0, 0, 0}; }
+
+WorkAreaChange buffer_change(int16_t number) { return {ChangeKind::buffer, 0, 0, 0, number}; }
+
+namespace {
+// The change whose write runs now, nullptr between changes.
+const WorkAreaChange* under_way = nullptr;
+
+// Also when the write ends the program midway (a test sees that end).
+struct ChangeUnderWay {
+    explicit ChangeUnderWay(const WorkAreaChange& change) : outer(under_way) { under_way = &change; }
+    ~ChangeUnderWay() { under_way = outer; }
+    const WorkAreaChange* outer;
+    ChangeUnderWay(const ChangeUnderWay&) = delete;
+    ChangeUnderWay& operator=(const ChangeUnderWay&) = delete;
+};
+}  // namespace
+
+Outcome change_work_area(const WorkAreaChange& change, const ChangeWriter& write) {
+    // The rate and time constant before the change, for its undo step.
+    if (under_way == nullptr) begin_step();
+    const ChangeUnderWay declared(change);
+    Outcome outcome = write();
+    outcome.change = change.kind;
+    return outcome;
+}
+
+const WorkAreaChange* change_under_way() { return under_way; }
+
+Outcome outcome_of(Ended ended) { return {ended, static_cast<MessageCode>(editor.message_code), ChangeKind::none}; }
+
+Outcome pass_outcome(bool done) { return outcome_of(done ? Ended::done : Ended::failed); }
 
 bool rebuild_costs_no_more(uint64_t rewritten, uint64_t samples) { return rewritten > samples / 2; }
 
@@ -48,10 +85,10 @@ bool keep_work_area(uint32_t start, uint64_t count, uint8_t* block, uint32_t blo
     return false;
 }
 
-bool end_rewrite(const KeptWorkArea& kept, bool done, uint8_t* block, uint32_t block_size) {
+Outcome end_rewrite(const KeptWorkArea& kept, bool done, uint8_t* block, uint32_t block_size) {
+    // The failure's own message stays: the put-back is what it promised.
+    const Outcome outcome = pass_outcome(done);
     if (!done) {
-        // The failure's own message stays: the put-back is what it promised.
-        const uint8_t failure = editor.message_code;
         std::FILE* copy = nullptr;
         std::FILE* work = nullptr;
         if (open_scratch_files({{&copy, kept_bytes_file, "rb"}, {&work, work_area_file, "rb+"}})) {
@@ -63,14 +100,13 @@ bool end_rewrite(const KeptWorkArea& kept, bool done, uint8_t* block, uint32_t b
             std::fclose(work);
             seal_work_area(work_area_file);
         }
-        editor.message_code = failure;
         if (history_kept()) range_put_back();
     } else if (history_kept()) {
         // The kept bytes become the step that takes the rewrite back.
         range_done();
     }
     delete_scratch_file(kept_bytes_file);
-    return done;
+    return outcome;
 }
 
 namespace {
@@ -108,29 +144,33 @@ bool rebuilt_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t bloc
 
 }  // namespace
 
-bool in_place_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t block_size,
-                   const BlockChange& change, uint32_t padding) {
-    if (padding == 0 && rebuild_costs_no_more(length, editor.sample_count)) {
-        return rebuilt_pass(start, length, block, block_size, change);
-    }
-    KeptWorkArea kept;
-    if (!keep_work_area(start, length, block, block_size, kept)) return false;
-    if (padding > 0 && !pad_with_silence(padding)) return end_rewrite(kept, false, block, block_size);
-    std::FILE* file = open_scratch_file(work_area_file, "rb+");
-    if (file == nullptr) return end_rewrite(kept, false, block, block_size);
-    // The block is the buffer: every read and write is one whole block.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    std::fseek(file, static_cast<long>(work_area_data_offset + uint64_t{start}), SEEK_SET);
-    uint32_t remaining = length;
-    bool read = true;
-    while (read && remaining > 0) {
-        const uint32_t count = std::min(remaining, block_size);
-        read = change_in_place(file, block, count, change);
-        remaining -= count;
-    }
-    if (!read) work_files_unreadable();
-    const bool written = finish_written_file(file);
-    return end_rewrite(kept, read && written, block, block_size);
+Outcome in_place_pass(const WorkAreaChange& change, uint8_t* block, uint32_t block_size,
+                      const BlockChange& block_change) {
+    return change_work_area(change, [&] {
+        const uint32_t start = change.start;
+        const uint32_t length = change.count;
+        if (change.growth == 0 && rebuild_costs_no_more(length, editor.sample_count)) {
+            return pass_outcome(rebuilt_pass(start, length, block, block_size, block_change));
+        }
+        KeptWorkArea kept;
+        if (!keep_work_area(start, length, block, block_size, kept)) return outcome_of(Ended::failed);
+        if (change.growth > 0 && !pad_with_silence(change.growth)) return end_rewrite(kept, false, block, block_size);
+        std::FILE* file = open_scratch_file(work_area_file, "rb+");
+        if (file == nullptr) return end_rewrite(kept, false, block, block_size);
+        // The block is the buffer: every read and write is one whole block.
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        std::fseek(file, static_cast<long>(work_area_data_offset + uint64_t{start}), SEEK_SET);
+        uint32_t remaining = length;
+        bool read = true;
+        while (read && remaining > 0) {
+            const uint32_t count = std::min(remaining, block_size);
+            read = change_in_place(file, block, count, block_change);
+            remaining -= count;
+        }
+        if (!read) work_files_unreadable();
+        const bool written = finish_written_file(file);
+        return end_rewrite(kept, read && written, block, block_size);
+    });
 }
 
 bool pad_with_silence(uint32_t k) {

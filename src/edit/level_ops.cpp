@@ -4,7 +4,6 @@
 #include <array>
 
 #include "core/editor_state.h"
-#include "core/screen_hooks.h"
 #include "edit/edit_frame.h"
 #include "edit/sample_rules.h"
 #include "platform/heap.h"
@@ -40,19 +39,14 @@ void apply_table(uint8_t* samples, uint32_t count, const SampleTable& table) {
 }
 
 // The shape of louder, softer, the filter and silence: every sample of the
-// range changes alike. The progress text is shown here, not from the control
-// table, once the block is taken, so that a failed block leaves the strip
-// untouched; the fades have theirs from the table.
-void level_pass(MessageCode progress_code, SampleRange range, const SampleTable& table) {
+// range changes alike.
+Outcome level_pass(SampleRange range, const SampleTable& table) {
     HeapBlock block = take_block(level_block_bytes);
-    begin_progress(progress_code);
-    in_place_pass(range.start, range.length(), block.get(), level_block,
-                  [&table](uint8_t* samples, uint32_t count) {
-                      apply_table(samples, count, table);
-                      return true;
-                  });
-    block.reset();
-    end_progress();
+    return in_place_pass(in_place_change(range.start, range.length()), block.get(), level_block,
+                         [&table](uint8_t* samples, uint32_t count) {
+                             apply_table(samples, count, table);
+                             return true;
+                         });
 }
 
 // The fade counter: each sample adds 1 to it, and the sample that brings it
@@ -79,69 +73,64 @@ void fade_samples(uint8_t* samples, uint32_t count, uint32_t f, uint32_t& counte
 
 }  // namespace
 
-void volume_up() {
-    const int k = editor.volume_up_setting;
-    level_pass(progress_volume_up, scope_range(editor.volume_up_whole),
-               table_of([k](uint8_t v) { return louden(v, k); }));
+Outcome volume_up(SampleRange range, int quarters) {
+    return level_pass(range, table_of([quarters](uint8_t v) { return louden(v, quarters); }));
 }
 
-void volume_down() {
-    const int k = editor.volume_down_setting;
-    level_pass(progress_volume_down, scope_range(editor.volume_down_whole),
-               table_of([k](uint8_t v) { return soften(v, k); }));
+Outcome volume_down(SampleRange range, int quarters) {
+    return level_pass(range, table_of([quarters](uint8_t v) { return soften(v, quarters); }));
 }
 
-void noise_filter() {
-    const int lowest = 126 - editor.low_pass_setting;
-    const int highest = 128 + editor.low_pass_setting;
-    level_pass(progress_noise_filter, scope_range(editor.filter_whole), table_of([=](uint8_t v) {
-                   return v >= lowest && v <= highest ? silence_value : v;
-               }));
+Outcome noise_filter(SampleRange range, int width) {
+    const int lowest = 126 - width;
+    const int highest = 128 + width;
+    return level_pass(range, table_of([=](uint8_t v) { return v >= lowest && v <= highest ? silence_value : v; }));
 }
 
-void silence_part() {
-    level_pass(progress_silence, marked_part(), table_of([](uint8_t) { return silence_value; }));
+Outcome silence_part(SampleRange range) {
+    return level_pass(range, table_of([](uint8_t) { return silence_value; }));
 }
 
-void fade_in() {
+SampleRange fade_in_whole_range() { return {0, std::min(fade_span, editor.sample_count)}; }
+
+SampleRange fade_out_whole_range() {
+    const uint32_t total = editor.sample_count;
+    return {total < fade_span ? 0 : total - fade_span, total};
+}
+
+Outcome fade_in(SampleRange range) {
     HeapBlock block = take_block(fade_block_bytes);
-    const SampleRange range =
-        editor.fade_in_whole == 1 ? SampleRange{0, std::min(fade_span, editor.sample_count)} : marked_part();
     const uint32_t f = range.length() / 6;
     // The last sixth of the range is never visited.
     const uint32_t n = range.length() - f;
     int level = 5;
     uint32_t counter = 0;
     SampleTable table = softened_times(level - 1);
-    in_place_pass(range.start, n, block.get(), fade_block, [&](uint8_t* samples, uint32_t count) {
-        fade_samples(samples, count, f, counter, [&] {
-            --level;
-            if (level < 2) level = 0;
-            table = softened_times(std::max(level - 1, 0));
-        }, table);
-        return true;
-    });
-    block.reset();
+    return in_place_pass(in_place_change(range.start, n), block.get(), fade_block,
+                         [&](uint8_t* samples, uint32_t count) {
+                             fade_samples(samples, count, f, counter, [&] {
+                                 --level;
+                                 if (level < 2) level = 0;
+                                 table = softened_times(std::max(level - 1, 0));
+                             }, table);
+                             return true;
+                         });
 }
 
-void fade_out() {
+Outcome fade_out(SampleRange range) {
     HeapBlock block = take_block(fade_block_bytes);
-    const uint32_t total = editor.sample_count;
-    const SampleRange range = editor.fade_out_whole == 1
-                                  ? SampleRange{total < fade_span ? 0 : total - fade_span, total}
-                                  : marked_part();
     const uint32_t f = range.length() / 6;
     // The first sixth of the range is skipped.
     const uint32_t n = range.length() - f;
     int level = 1;
     uint32_t counter = 0;
     SampleTable table = softened_times(level);
-    in_place_pass(range.start + f, n, block.get(), fade_block, [&](uint8_t* samples, uint32_t count) {
-        fade_samples(samples, count, f, counter, [&] {
-            ++level;
-            table = softened_times(level);
-        }, table);
-        return true;
-    });
-    block.reset();
+    return in_place_pass(in_place_change(range.start + f, n), block.get(), fade_block,
+                         [&](uint8_t* samples, uint32_t count) {
+                             fade_samples(samples, count, f, counter, [&] {
+                                 ++level;
+                                 table = softened_times(level);
+                             }, table);
+                             return true;
+                         });
 }

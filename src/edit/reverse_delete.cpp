@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/editor_state.h"
-#include "core/screen_hooks.h"
 #include "edit/edit_frame.h"
 #include "platform/disk.h"
 #include "platform/heap.h"
@@ -71,46 +70,37 @@ bool reverse_through_pass_file(const SampleRange& range, uint8_t* block) {
 
 }  // namespace
 
-// Redraws the whole sample itself, not from the control table: a range
-// reversed in place is redrawn even when its pass could not open the work
-// area, one reversed through the pass file only once that took its place.
-void reverse_samples() {
+Outcome reverse_samples(SampleRange range) {
     HeapBlock block = take_block(block_bytes);
-    const SampleRange range = scope_range(editor.reverse_whole);
-    bool reversed = true;
+    Outcome outcome;
     if (range.length() < reverse_samples_per_block || editor.sample_count < reverse_samples_per_block) {
-        in_place_pass(range.start, range.length(), block.get(), reverse_samples_per_block,
-                      [](uint8_t* samples, uint32_t count) {
-                          reverse_bytes(samples, count);
-                          return true;
-                      });
+        outcome = in_place_pass(in_place_change(range.start, range.length()), block.get(), reverse_samples_per_block,
+                                [](uint8_t* samples, uint32_t count) {
+                                    reverse_bytes(samples, count);
+                                    return true;
+                                });
     } else {
-        reversed = reverse_through_pass_file(range, block.get());
+        outcome = change_work_area(new_work_area_change(),
+                                   [&] { return pass_outcome(reverse_through_pass_file(range, block.get())); });
     }
-    if (reversed) redraw_whole_sample();
     block.reset();
     delete_scratch_file(pass_file);
+    return outcome;
 }
 
-// Shows its progress text itself, after the free-space test and the block,
-// so that a refusal leaves the strip untouched.
-void delete_part() {
-    if (!enough_free_space(uint64_t{editor.sample_count} + 40)) return;
-    const SampleRange part = marked_part();
+Outcome delete_part(SampleRange part) {
     HeapBlock block = take_block(block_bytes);
-    begin_progress(progress_delete);
-    std::FILE* source = nullptr;
-    std::FILE* target = nullptr;
-    if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb"}})) {
-        end_progress();
-        return;
-    }
-    bool read = copy_bytes(source, target, uint64_t{work_area_data_offset} + part.start, block.get());
-    std::fseek(source, static_cast<long>(part.length()), SEEK_CUR);
-    read = read && copy_bytes(source, target, uint64_t{editor.sample_count} - part.end, block.get());
-    std::fputc(0, target);
-    std::fclose(source);
-    replace_work_area(target, pass_file, read);
-    block.reset();
-    end_progress();
+    return change_work_area(new_work_area_change(), [&] {
+        std::FILE* source = nullptr;
+        std::FILE* target = nullptr;
+        if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb"}})) {
+            return outcome_of(Ended::failed);
+        }
+        bool read = copy_bytes(source, target, uint64_t{work_area_data_offset} + part.start, block.get());
+        std::fseek(source, static_cast<long>(part.length()), SEEK_CUR);
+        read = read && copy_bytes(source, target, uint64_t{editor.sample_count} - part.end, block.get());
+        std::fputc(0, target);
+        std::fclose(source);
+        return pass_outcome(replace_work_area(target, pass_file, read));
+    });
 }

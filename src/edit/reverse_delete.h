@@ -1,6 +1,16 @@
 #pragma once
-// Backwards redraws the whole sample itself; after Part Delete the command
-// table does.
+// Backwards and Part Delete.
 
-void reverse_samples();
-void delete_part();
+#include <cstdint>
+
+#include "edit/edit_frame.h"
+#include "edit/outcome.h"
+
+// Both may write a new work area beside the old one: they need more free
+// space than the work area's samples and this.
+inline constexpr uint32_t rebuild_space_margin = 40;
+
+// A short range is reversed in place; a long one through the pass file, a
+// new_work_area change.
+Outcome reverse_samples(SampleRange range);
+Outcome delete_part(SampleRange part);

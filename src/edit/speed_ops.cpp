@@ -5,7 +5,6 @@
 #include <type_traits>
 
 #include "core/editor_state.h"
-#include "core/screen_hooks.h"
 #include "core/view.h"
 #include "edit/edit_frame.h"
 #include "platform/heap.h"
@@ -22,6 +21,8 @@ constexpr uint32_t block_slack = 10;            // every block is taken 10 bytes
 // The blocks of 10000 and 12499 samples would each cost the file system
 // several small, unaligned transfers; a larger file buffer gathers them.
 constexpr uint32_t speed_file_buffer = 65536;
+// Packing drops every third sample.
+constexpr int16_t packing_interval = 3;
 
 // Samples a speed-up block writes. A full block writes what its groups keep;
 // the last block of a part also loses its last kept sample (confirmed
@@ -122,44 +123,43 @@ int64_t slowed_sample_count(uint32_t r, uint32_t n) {
     return count;
 }
 
-}  // namespace
-
-bool speed_up_part(int16_t interval) {
+// The rebuild of a new_work_area change that speeds the part up.
+Outcome sped_up(const SampleRange& part, int16_t interval) {
     const uint32_t n = static_cast<uint32_t>(interval);
-    const SampleRange part = marked_part();
-    {
-        HeapBlock in = take_block(speed_up_samples + block_slack);
-        HeapBlock out = take_block(speed_up_samples + block_slack - speed_up_samples / n);
-        const bool rebuilt = rebuild_around_part(part, in.get(), [&](std::FILE* source, std::FILE* target, uint32_t remaining) {
-            while (remaining > speed_up_samples) {
-                if (!read_exactly(source, in.get(), speed_up_samples)) return false;
-                const uint32_t written = speed_up_written(speed_up_samples, n, false);
-                drop_samples(in.get(), out.get(), written, n);
-                std::fwrite(out.get(), 1, written, target);
-                remaining -= speed_up_samples;
-            }
-            if (remaining > 0) {
-                if (!read_exactly(source, in.get(), remaining)) return false;
-                const uint32_t written = speed_up_written(remaining, n, true);
-                drop_samples(in.get(), out.get(), written, n);
-                std::fwrite(out.get(), 1, written, target);
-            }
-            return true;
-        });
-        if (!rebuilt) return false;
-    }
-    return true;
+    HeapBlock in = take_block(speed_up_samples + block_slack);
+    HeapBlock out = take_block(speed_up_samples + block_slack - speed_up_samples / n);
+    return pass_outcome(rebuild_around_part(part, in.get(), [&](std::FILE* source, std::FILE* target, uint32_t remaining) {
+        while (remaining > speed_up_samples) {
+            if (!read_exactly(source, in.get(), speed_up_samples)) return false;
+            const uint32_t written = speed_up_written(speed_up_samples, n, false);
+            drop_samples(in.get(), out.get(), written, n);
+            std::fwrite(out.get(), 1, written, target);
+            remaining -= speed_up_samples;
+        }
+        if (remaining > 0) {
+            if (!read_exactly(source, in.get(), remaining)) return false;
+            const uint32_t written = speed_up_written(remaining, n, true);
+            drop_samples(in.get(), out.get(), written, n);
+            std::fwrite(out.get(), 1, written, target);
+        }
+        return true;
+    }));
 }
 
-void speed_down_part(int16_t interval) {
+}  // namespace
+
+Outcome speed_up_part(SampleRange part, int16_t interval) {
+    return change_work_area(new_work_area_change(), [&] { return sped_up(part, interval); });
+}
+
+Outcome speed_down_part(SampleRange part, int16_t interval) {
     const uint32_t n = static_cast<uint32_t>(interval);
-    const SampleRange part = marked_part();
     const int64_t new_count = slowed_sample_count(part.length(), n);
-    if (!growth_allowed(static_cast<uint64_t>(new_count))) return;
-    {
+    if (!growth_allowed(static_cast<uint64_t>(new_count))) return outcome_of(Ended::refused);
+    return change_work_area(new_work_area_change(), [&] {
         HeapBlock in = take_block(speed_down_samples + block_slack);
         HeapBlock out = take_block(2 * speed_down_samples + block_slack);
-        const bool rebuilt = rebuild_around_part(part, out.get(), [&](std::FILE* source, std::FILE* target, uint32_t remaining) {
+        return pass_outcome(rebuild_around_part(part, out.get(), [&](std::FILE* source, std::FILE* target, uint32_t remaining) {
             while (remaining > speed_down_samples) {
                 if (!read_exactly(source, in.get(), speed_down_samples)) return false;
                 const uint32_t written = speed_down_written(speed_down_samples, n);
@@ -174,23 +174,19 @@ void speed_down_part(int16_t interval) {
                 std::fwrite(out.get(), 1, written, target);
             }
             return true;
-        });
-        if (!rebuilt) return;
-    }
+        }));
+    });
 }
 
-// Redraws the whole sample itself, not from the control table: a rate just
-// below lowest_packed_rate_hz ends it with neither a redraw nor a message,
-// and the new rate is shown after the redraw.
-void pack_work_area() {
+Outcome pack_work_area() {
     std::FILE* file = open_scratch_file(work_area_file, "rb");
-    if (file == nullptr) return;
+    if (file == nullptr) return outcome_of(Ended::refused);
     std::fseek(file, work_area_time_constant_offset, SEEK_SET);
     const int time_constant = std::fgetc(file);
     std::fclose(file);
     if (time_constant == EOF) {
         work_files_unreadable();
-        return;
+        return outcome_of(Ended::refused);
     }
     // The rate as the time constant gives it, not rounded to 100 Hz. It is
     // held in 32 bits: time constants above 240 give rates beyond 16 bits.
@@ -200,22 +196,23 @@ void pack_work_area() {
     set_view_and_marks(0, editor.sample_count);
 
     // A rounded sample_rate of 6000 can stand for a rate just below it.
-    if (rate_hz <= static_cast<uint32_t>(lowest_packed_rate_hz)) return;
+    if (rate_hz <= static_cast<uint32_t>(lowest_packed_rate_hz)) return outcome_of(Ended::nothing_to_do);
 
-    // A file the disk had no room for keeps its rate.
-    if (!speed_up_part(3)) return;
-    redraw_whole_sample();
-
-    const uint32_t new_rate_hz = rate_hz - rate_hz / 3;
-    const uint8_t new_time_constant = time_constant_from_rate(static_cast<int32_t>(new_rate_hz));
-    editor.sample_rate = static_cast<int32_t>((new_rate_hz + 50) / 100 * 100);
-    forget_file_time_constant();
-    file = open_scratch_file(work_area_file, "rb+");
-    if (file != nullptr) {
-        std::fseek(file, work_area_time_constant_offset, SEEK_SET);
-        std::fputc(new_time_constant, file);
-        std::fclose(file);
-    }
-
-    redraw_rate_readouts();
+    const SampleRange whole = marked_part();
+    return change_work_area(new_work_area_change(), [&] {
+        // A file the disk had no room for keeps its rate.
+        const Outcome packed = sped_up(whole, packing_interval);
+        if (packed.ended != Ended::done) return packed;
+        const uint32_t new_rate_hz = rate_hz - rate_hz / 3;
+        const uint8_t new_time_constant = time_constant_from_rate(static_cast<int32_t>(new_rate_hz));
+        editor.sample_rate = static_cast<int32_t>((new_rate_hz + 50) / 100 * 100);
+        forget_file_time_constant();
+        std::FILE* work = open_scratch_file(work_area_file, "rb+");
+        if (work != nullptr) {
+            std::fseek(work, work_area_time_constant_offset, SEEK_SET);
+            std::fputc(new_time_constant, work);
+            std::fclose(work);
+        }
+        return outcome_of(Ended::done);
+    });
 }

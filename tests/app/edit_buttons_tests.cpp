@@ -22,13 +22,13 @@ namespace {
 
 class EditButtonsTest : public ScratchDirTest {};
 
-struct Outcome {
+struct Result {
     std::vector<uint8_t> work_area;
     std::vector<uint8_t> buffer;
     int32_t sample_rate = 0;
 };
 
-Outcome outcome() { return {read_file_bytes("daten.tmp"), buffer_samples(1), editor.sample_rate}; }
+Result result() { return {read_file_bytes("daten.tmp"), buffer_samples(1), editor.sample_rate}; }
 
 }  // namespace
 
@@ -40,18 +40,18 @@ TEST_F(EditButtonsTest, EachButtonGivesItsOperation) {
         std::function<void()> direct;
     };
     const std::vector<Case> cases = {
-        {"volume down part", 0, control_box(Control::volume_down), [] { volume_down(); }},
-        {"fade in part", 0, control_box(Control::fade_in), [] { fade_in(); }},
-        {"soundless", 0, control_box(Control::soundless), [] { silence_part(); }},
-        {"speed up", 0, control_box(Control::speed_up), [] { speed_up_part(static_cast<int16_t>(editor.speed_up_interval)); }},
-        {"speed down", 0, control_box(Control::speed_down), [] { speed_down_part(static_cast<int16_t>(editor.speed_down_interval)); }},
+        {"volume down part", 0, control_box(Control::volume_down), [] { volume_down(marked_part(), editor.volume_down_setting); }},
+        {"fade in part", 0, control_box(Control::fade_in), [] { fade_in(marked_part()); }},
+        {"soundless", 0, control_box(Control::soundless), [] { silence_part(marked_part()); }},
+        {"speed up", 0, control_box(Control::speed_up), [] { speed_up_part(marked_part(), static_cast<int16_t>(editor.speed_up_interval)); }},
+        {"speed down", 0, control_box(Control::speed_down), [] { speed_down_part(marked_part(), static_cast<int16_t>(editor.speed_down_interval)); }},
         {"pack", 0, control_box(Control::pack), [] { pack_work_area(); }},
-        {"backwards part", 0, control_box(Control::reverse), [] { reverse_samples(); }},
-        {"backwards whole", 47, control_box(Control::reverse), [] { reverse_samples(); }},
-        {"delete", 0, control_box(Control::delete_part), [] { delete_part(); }},
-        {"read in", 0, control_box(Control::read_in), [] { store_part_in_buffer(); }},
-        {"paste", 0, control_box(Control::paste), [] { overwrite_from_buffer(); }},
-        {"merge", 0, control_box(Control::merge), [] { append_from_buffer(); }},
+        {"backwards part", 0, control_box(Control::reverse), [] { reverse_samples(scope_range(editor.reverse_whole)); }},
+        {"backwards whole", 47, control_box(Control::reverse), [] { reverse_samples(scope_range(editor.reverse_whole)); }},
+        {"delete", 0, control_box(Control::delete_part), [] { delete_part(marked_part()); }},
+        {"read in", 0, control_box(Control::read_in), [] { store_part_in_buffer(marked_part(), editor.read_buffer); }},
+        {"paste", 0, control_box(Control::paste), [] { overwrite_from_buffer(marked_part().start, editor.overwrite_buffer); }},
+        {"merge", 0, control_box(Control::merge), [] { append_from_buffer(editor.append_buffer); }},
     };
     const std::vector<uint8_t> samples = reference_noise(50000, 777);
     const std::vector<uint8_t> buffer = reference_noise(3000, 778);
@@ -67,7 +67,7 @@ TEST_F(EditButtonsTest, EachButtonGivesItsOperation) {
         enter_main_screen(samples);
         make_buffer(1, buffer);
         EXPECT_FALSE(run_main_loop(script({setup, click_box(c.button)})));
-        const Outcome through_button = outcome();
+        const Result through_button = result();
         EXPECT_FALSE(looks_pressed(c.button)) << c.name;
 
         // The operation called straight on the same work area and marks.
@@ -75,7 +75,7 @@ TEST_F(EditButtonsTest, EachButtonGivesItsOperation) {
         make_buffer(1, buffer);
         EXPECT_FALSE(run_main_loop(setup));
         c.direct();
-        const Outcome direct = outcome();
+        const Result direct = result();
 
         EXPECT_EQ(through_button.work_area, direct.work_area) << c.name;
         EXPECT_EQ(through_button.buffer, direct.buffer) << c.name;

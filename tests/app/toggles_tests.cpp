@@ -144,15 +144,15 @@ TEST_F(TogglesTest, TheScopeTogglesChooseWhatTheEffectButtonsWorkOn) {
         std::function<void()> direct;
     };
     const std::vector<Case> cases = {
-        {"hall part", 0, control_box(Control::hall), [] { delay_effect_part(1800); }},
-        {"hall whole", 31, control_box(Control::hall), [] { delay_effect_whole(1800); }},
-        {"echo part", 0, control_box(Control::echo), [] { delay_effect_part(3200); }},
-        {"echo whole", 33, control_box(Control::echo), [] { delay_effect_whole(3200); }},
-        {"room part", 0, control_box(Control::room), [] { delay_effect_part(900); }},
-        {"room whole", 35, control_box(Control::room), [] { delay_effect_whole(900); }},
-        {"volume up whole", 39, control_box(Control::volume_up), [] { volume_up(); }},
-        {"fade out whole", 45, control_box(Control::fade_out), [] { fade_out(); }},
-        {"filter part", 0, control_box(Control::filter), [] { noise_filter(); }},
+        {"hall part", 0, control_box(Control::hall), [] { delay_effect_part(marked_part(), hall_delay, editor.hall_intensity); }},
+        {"hall whole", 31, control_box(Control::hall), [] { delay_effect_whole(hall_delay, editor.hall_intensity); }},
+        {"echo part", 0, control_box(Control::echo), [] { delay_effect_part(marked_part(), echo_delay, editor.echo_intensity); }},
+        {"echo whole", 33, control_box(Control::echo), [] { delay_effect_whole(echo_delay, editor.echo_intensity); }},
+        {"room part", 0, control_box(Control::room), [] { delay_effect_part(marked_part(), room_delay, editor.room_intensity); }},
+        {"room whole", 35, control_box(Control::room), [] { delay_effect_whole(room_delay, editor.room_intensity); }},
+        {"volume up whole", 39, control_box(Control::volume_up), [] { volume_up(scope_range(editor.volume_up_whole), editor.volume_up_setting); }},
+        {"fade out whole", 45, control_box(Control::fade_out), [] { fade_out(fade_out_whole_range()); }},
+        {"filter part", 0, control_box(Control::filter), [] { noise_filter(marked_part(), editor.low_pass_setting); }},
     };
     for (const Case& c : cases) {
         // Through the buttons.

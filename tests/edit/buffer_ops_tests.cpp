@@ -49,14 +49,14 @@ TEST_F(BufferOps, StoringAnEmptyPartMakesAnEmptyBufferThatExists) {
     make_work_area(reference_noise(300, 2));
     editor.read_buffer = 7;
     mark_samples(100, 100);
-    store_part_in_buffer();
+    run_command(Control::read_in);
     ASSERT_TRUE(file_exists("007.tmp"));
     EXPECT_TRUE(buffer_samples(7).empty());
     EXPECT_TRUE(buffer_exists(7));
 
     // The empty buffer is then appended like any other: nothing changes.
     editor.append_buffer = 7;
-    append_from_buffer();
+    run_command(Control::merge);
     EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(work_area_samples(), reference_noise(300, 2));
 }
@@ -66,14 +66,14 @@ TEST_F(BufferOps, StoringNeedsMoreThanThePartPlus50Free) {
     mark_samples(100, 200);
     set_free_disk_space_for_tests(100 + 50);
     paint_progress_strip();
-    store_part_in_buffer();
+    run_command(Control::read_in);
     EXPECT_EQ(editor.message_code, message_disk_full);
     EXPECT_FALSE(file_exists("001.tmp"));
     EXPECT_TRUE(progress_strip_untouched());
 
     editor.message_code = message_none;
     set_free_disk_space_for_tests(100 + 51);
-    store_part_in_buffer();
+    run_command(Control::read_in);
     EXPECT_EQ(buffer_samples(1).size(), 100u);
 }
 
@@ -174,7 +174,7 @@ TEST_F(BufferOps, AMissingBufferOrTooLittleSpaceChangesNothing) {
         EXPECT_EQ(editor.mark2_x, 512);
     }
     set_free_disk_space_for_tests(1251);
-    append_from_buffer();
+    run_command(Control::merge);
     EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(editor.sample_count, 1200u);
 }
@@ -203,7 +203,7 @@ TEST_F(BufferOps, MixingWorkedValues) {
         editor.mix_buffer = 12;
         editor.mix_intensity = c.k;
         mark_samples(1, 1);
-        mix_from_buffer();
+        run_action(Control::mix);
         EXPECT_EQ(work_area_samples(), Samples({1, c.result, 2}))
             << int{c.work} << " with " << int{c.buffer} << " at k " << int{c.k};
     }
@@ -217,7 +217,7 @@ TEST_F(BufferOps, MixingPastTheEndAppendsSilenceFirst) {
     editor.mix_buffer = 4;
     mark_samples(950, 950);
     editor.length_text.clear();
-    mix_from_buffer();
+    run_command(Control::mix);
     // 52 silent samples: the buffer's 100 from 950 on, then two more.
     Samples expected(work.begin(), work.begin() + 950);
     for (std::size_t j = 0; j < 100; ++j) {
@@ -240,7 +240,7 @@ TEST_F(BufferOps, MixingLongBuffersAtEveryIntensity) {
             editor.mix_buffer = 8;
             editor.mix_intensity = k;
             mark_samples(3333, 4000);
-            mix_from_buffer();
+            run_action(Control::mix);
             Samples expected = work;
             for (std::size_t j = 0; j < length; ++j) expected[3333 + j] = mixed(work[3333 + j], buffer[j], k);
             EXPECT_EQ(work_area_samples(), expected) << "k " << int{k} << " length " << length;
@@ -263,9 +263,11 @@ TEST_F(BufferOps, GrowingPastTheLongestWorkAreaIsRefusedBeforeWriting) {
         uint32_t m1;
     };
     const Case cases[] = {
-        {"paste", overwrite_from_buffer, max_work_area_samples - 10},
-        {"append", append_from_buffer, 0},
-        {"mix", mix_from_buffer, max_work_area_samples - 12},  // one past the limit with the 2 after
+        {"paste", [] { run_command(Control::paste); }, max_work_area_samples - 10},
+        {"append", [] { run_command(Control::merge); }, 0},
+        // One past the limit with the 2 after; the command would show its
+        // progress text before the operation's own growth test.
+        {"mix", [] { run_action(Control::mix); }, max_work_area_samples - 12},
     };
     for (const Case& c : cases) {
         mark_samples(c.m1, c.m1);
@@ -283,7 +285,7 @@ TEST_F(BufferOps, GrowingPastTheLongestWorkAreaIsRefusedBeforeWriting) {
     // samples after it included, still runs.
     mark_samples(max_work_area_samples - 13, max_work_area_samples - 13);
     editor.message_code = message_none;
-    mix_from_buffer();
+    run_action(Control::mix);
     EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(editor.sample_count, max_work_area_samples);
     expect_consistent_work_area();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/control_table.h"
 #include "core/editor_state.h"
 #include "edit/delay_effects.h"
 #include "edit/edit_frame.h"
@@ -40,7 +41,8 @@ protected:
 TEST_F(DelayEffects, EchoOnTheWholeOf5000Samples) {
     const std::vector<uint8_t> x = reference_noise(5000, 1);
     make_work_area(x);
-    delay_effect_whole(echo);
+    editor.echo_whole = 1;
+    run_command(Control::echo);
     const std::vector<uint8_t> result = work_area_samples();
     ASSERT_EQ(result.size(), 8200u);
     EXPECT_EQ(std::vector<uint8_t>(result.begin(), result.begin() + 3200),
@@ -57,10 +59,10 @@ TEST_F(DelayEffects, EchoOnTheWholeOf5000Samples) {
 
 TEST_F(DelayEffects, SilenceStaysSilent) {
     make_work_area(std::vector<uint8_t>(30000, silence_value));
-    delay_effect_whole(room);
+    delay_effect_whole(room, editor.room_intensity);
     EXPECT_EQ(work_area_samples(), std::vector<uint8_t>(30900, silence_value));
     set_marks(10, 600);
-    delay_effect_part(hall);
+    delay_effect_part(marked_part(), hall, editor.hall_intensity);
     EXPECT_EQ(work_area_samples(), std::vector<uint8_t>(30900, silence_value));
 }
 
@@ -86,7 +88,7 @@ TEST_F(DelayEffects, PartnerLevelsByIntensity) {
         x[100 + echo] = c.sample;
         make_work_area(x);
         editor.echo_intensity = c.k;
-        delay_effect_whole(echo);
+        delay_effect_whole(echo, editor.echo_intensity);
         const std::vector<uint8_t> result = work_area_samples();
         ASSERT_EQ(result.size(), 7200u);
         EXPECT_EQ(result[100 + echo], c.expected) << "k " << int(c.k) << " sample " << int(c.sample)
@@ -98,7 +100,7 @@ TEST_F(DelayEffects, PartnerLevelsByIntensity) {
 TEST_F(DelayEffects, HallOnAShortWorkAreaOnlyFillsTheAppendedSilence) {
     const std::vector<uint8_t> x = reference_noise(1000, 2);
     make_work_area(x);
-    delay_effect_whole(hall);
+    delay_effect_whole(hall, editor.hall_intensity);
     const std::vector<uint8_t> result = work_area_samples();
     ASSERT_EQ(result.size(), 2800u);
     EXPECT_EQ(std::vector<uint8_t>(result.begin(), result.begin() + 1000), x);
@@ -112,7 +114,7 @@ TEST_F(DelayEffects, RoomOnAPartOf50SamplesChangesNothingAndDoesNotRedraw) {
     make_work_area(x);
     set_marks(100, 105);
     ASSERT_EQ(marked_part().length(), 50u);
-    delay_effect_part(room);
+    run_command(Control::room);
     EXPECT_EQ(work_area_samples(), x);
     EXPECT_EQ(editor.mark1_x, 100);
     EXPECT_EQ(editor.mark2_x, 105);
@@ -122,7 +124,7 @@ TEST_F(DelayEffects, RoomOnAShortPartAtTheEndKeepsItsPadding) {
     const std::vector<uint8_t> x = reference_noise(6390, 4);
     make_work_area(x);
     set_marks(630, 635);  // [6300, 6350): 40 samples follow
-    delay_effect_part(room);
+    run_command(Control::room);
     std::vector<uint8_t> padded = x;
     padded.resize(6350 + room, silence_value);
     EXPECT_EQ(work_area_samples(), padded);
@@ -133,7 +135,7 @@ TEST_F(DelayEffects, HallOnAPartOf50SamplesTreatsTheFollowing50) {
     const std::vector<uint8_t> x = reference_noise(6390, 5);
     make_work_area(x);
     set_marks(100, 105);  // [1000, 1050)
-    delay_effect_part(hall);
+    run_command(Control::hall);
     std::vector<uint8_t> expected = x;
     for (uint32_t i = 2800; i < 2850; ++i) expected[i] = combine(halve(x[i]), soften(x[i - hall], 1));
     EXPECT_EQ(work_area_samples(), expected);
@@ -144,7 +146,7 @@ TEST_F(DelayEffects, HallOnAPartNearTheEndAppendsSilenceFirst) {
     const std::vector<uint8_t> x = reference_noise(1278, 6);  // view_step 2
     make_work_area(x);
     set_marks(400, 425);  // [800, 850): 428 samples follow
-    delay_effect_part(hall);
+    delay_effect_part(marked_part(), hall, editor.hall_intensity);
     std::vector<uint8_t> expected = x;
     expected.resize(850 + hall, silence_value);
     for (uint32_t i = 2600; i < 2650; ++i) expected[i] = combine(silence_value, soften(x[i - hall], 1));
@@ -161,7 +163,7 @@ TEST_F(DelayEffects, WindowsGiveTheDirectRule) {
             set_all_intensities(k);
 
             make_work_area(x);
-            delay_effect_whole(delay);
+            delay_effect_whole(delay, k);
             std::vector<uint8_t> padded = x;
             padded.resize(x.size() + delay, silence_value);
             EXPECT_EQ(work_area_samples(), reference_delay_effect(padded, delay, uint32_t(padded.size()), delay, k));
@@ -171,7 +173,7 @@ TEST_F(DelayEffects, WindowsGiveTheDirectRule) {
                 make_work_area(x);
                 set_marks(30, mark2);
                 const SampleRange part = marked_part();
-                delay_effect_part(delay);
+                delay_effect_part(part, delay, k);
                 std::vector<uint8_t> part_padded = x;
                 if (part_padded.size() < part.end + delay) part_padded.resize(part.end + delay, silence_value);
                 EXPECT_EQ(work_area_samples(),
@@ -184,14 +186,14 @@ TEST_F(DelayEffects, WindowsGiveTheDirectRule) {
 TEST_F(DelayEffects, GrowthPastTheLimitIsRefusedBeforeAnythingIsWritten) {
     make_work_area(std::vector<uint8_t>(max_work_area_samples - 500, 200));
     const std::vector<uint8_t> before = read_file_bytes("daten.tmp");
-    delay_effect_whole(room);
+    delay_effect_whole(room, editor.room_intensity);
     EXPECT_EQ(editor.message_code, message_too_long);
     EXPECT_EQ(editor.sample_count, max_work_area_samples - 500);
     EXPECT_TRUE(read_file_bytes("daten.tmp") == before);
 
     editor.message_code = message_none;
     set_marks(0, 639);
-    delay_effect_part(hall);
+    delay_effect_part(marked_part(), hall, editor.hall_intensity);
     EXPECT_EQ(editor.message_code, message_too_long);
     EXPECT_TRUE(read_file_bytes("daten.tmp") == before);
     EXPECT_EQ(editor.mark2_x, 639);
@@ -211,7 +213,8 @@ TEST_F(DelayEffects, AMissingBlockEndsTheProgramBeforeAnySampleChanges) {
             set_marks(600, 639);
             fail_block_request(failing);
             try {
-                whole ? delay_effect_whole(echo) : delay_effect_part(echo);
+                whole ? delay_effect_whole(echo, editor.echo_intensity)
+                      : delay_effect_part(marked_part(), echo, editor.echo_intensity);
                 ADD_FAILURE() << "the operation returned";
             } catch (const ProcessEnded& ended) {
                 EXPECT_EQ(ended.code, 1);

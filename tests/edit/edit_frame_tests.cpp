@@ -72,7 +72,7 @@ TEST_F(EditFrameFiles, InPlacePassVisitsFullBlocksThenTheRemainder) {
         make_work_area(ramp(10));
         std::vector<uint8_t> block(c.block_size + 10, 0);
         std::vector<uint32_t> seen;
-        in_place_pass(c.start, c.length, block.data(), c.block_size, [&](uint8_t* samples, uint32_t count) {
+        in_place_pass(in_place_change(c.start, c.length), block.data(), c.block_size, [&](uint8_t* samples, uint32_t count) {
             seen.push_back(count);
             for (uint32_t i = 0; i < count; ++i) samples[i] = static_cast<uint8_t>(samples[i] + 100);
             return true;
@@ -89,7 +89,7 @@ TEST_F(EditFrameFiles, InPlacePassSeesTheSamplesInOrder) {
     make_work_area(samples);
     std::vector<uint8_t> block(40010, 0);
     std::vector<uint8_t> seen;
-    in_place_pass(7, 99990, block.data(), 40000, [&](uint8_t* data, uint32_t count) {
+    in_place_pass(in_place_change(7, 99990), block.data(), 40000, [&](uint8_t* data, uint32_t count) {
         seen.insert(seen.end(), data, data + count);
         return true;
     });

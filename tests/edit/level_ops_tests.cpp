@@ -26,17 +26,16 @@ namespace {
 
 struct Operation {
     const char* name;
-    void (*run)();
     Control control;  // whose command runs it
 };
 
 const Operation all_operations[] = {
-    {"volume_up", volume_up, Control::volume_up},
-    {"volume_down", volume_down, Control::volume_down},
-    {"noise_filter", noise_filter, Control::filter},
-    {"silence_part", silence_part, Control::soundless},
-    {"fade_in", fade_in, Control::fade_in},
-    {"fade_out", fade_out, Control::fade_out},
+    {"volume_up", Control::volume_up},
+    {"volume_down", Control::volume_down},
+    {"noise_filter", Control::filter},
+    {"silence_part", Control::soundless},
+    {"fade_in", Control::fade_in},
+    {"fade_out", Control::fade_out},
 };
 
 // Stretches of (samples, times softened) laid over x from first on.
@@ -60,27 +59,27 @@ protected:
 
 TEST_F(LevelOps, EdgeValuesOnTheWholeSample) {
     struct ValueCase {
-        void (*run)();
+        Control control;
         uint8_t setting;
         std::vector<uint8_t> before;
         std::vector<uint8_t> after;
     };
     const ValueCase cases[] = {
-        {volume_up, 4, {167, 200, 87, 130, 127, 0, 255, 124}, {207, 255, 47, 130, 127, 0, 255, 124}},
-        {volume_up, 1, {167, 87, 131}, {177, 77, 132}},
-        {volume_down, 3, {255, 0, 127}, {159, 93, 127}},
-        {volume_down, 1, {131, 129, 127, 123}, {130, 129, 127, 124}},
-        {noise_filter, 4, {121, 122, 126, 128, 132, 133, 0, 255},
+        {Control::volume_up, 4, {167, 200, 87, 130, 127, 0, 255, 124}, {207, 255, 47, 130, 127, 0, 255, 124}},
+        {Control::volume_up, 1, {167, 87, 131}, {177, 77, 132}},
+        {Control::volume_down, 3, {255, 0, 127}, {159, 93, 127}},
+        {Control::volume_down, 1, {131, 129, 127, 123}, {130, 129, 127, 124}},
+        {Control::filter, 4, {121, 122, 126, 128, 132, 133, 0, 255},
          {121, 127, 127, 127, 127, 133, 0, 255}},
-        {noise_filter, 2, {123, 124, 125, 129, 130, 131}, {123, 127, 127, 127, 127, 131}},
-        {noise_filter, 1, {124, 125, 126, 128, 129, 130}, {124, 127, 127, 127, 127, 130}},
-        {noise_filter, 3, {122, 123, 131, 132}, {122, 127, 127, 132}},
+        {Control::filter, 2, {123, 124, 125, 129, 130, 131}, {123, 127, 127, 127, 127, 131}},
+        {Control::filter, 1, {124, 125, 126, 128, 129, 130}, {124, 127, 127, 127, 127, 130}},
+        {Control::filter, 3, {122, 123, 131, 132}, {122, 127, 127, 132}},
     };
     for (const ValueCase& c : cases) {
         make_work_area(c.before);
         editor.volume_up_whole = editor.volume_down_whole = editor.filter_whole = 1;
         editor.volume_up_setting = editor.volume_down_setting = editor.low_pass_setting = c.setting;
-        c.run();
+        run_action(c.control);
         EXPECT_EQ(work_area_samples(), c.after) << "setting " << int(c.setting);
     }
 }
@@ -135,29 +134,29 @@ TEST_F(LevelOps, FadeOutOnTheLast5000Of10000) {
     const std::vector<uint8_t> x = reference_noise(10000, 14);
     make_work_area(x);
     editor.fade_out_whole = 1;
-    fade_out();
+    run_action(Control::fade_out);
     EXPECT_EQ(work_area_samples(),
               softened_in_stretches(x, 5833, {{832, 1}, {833, 2}, {833, 3}, {833, 4}, {833, 5}, {3, 6}}));
 }
 
 TEST_F(LevelOps, WholeFadesOnShortAndLongWorkAreas) {
     struct FadeCase {
-        void (*run)();
+        Control control;
         uint32_t count;
         uint32_t first;
         Stretches stretches;
     };
     const FadeCase cases[] = {
-        {fade_in, 3000, 0, {{499, 4}, {500, 3}, {500, 2}, {500, 1}}},
-        {fade_in, 9000, 0, {{832, 4}, {833, 3}, {833, 2}, {833, 1}}},
-        {fade_out, 3000, 500, {{499, 1}, {500, 2}, {500, 3}, {500, 4}, {500, 5}, {1, 6}}},
-        {fade_out, 5003, 836, {{832, 1}, {833, 2}, {833, 3}, {833, 4}, {833, 5}, {3, 6}}},
+        {Control::fade_in, 3000, 0, {{499, 4}, {500, 3}, {500, 2}, {500, 1}}},
+        {Control::fade_in, 9000, 0, {{832, 4}, {833, 3}, {833, 2}, {833, 1}}},
+        {Control::fade_out, 3000, 500, {{499, 1}, {500, 2}, {500, 3}, {500, 4}, {500, 5}, {1, 6}}},
+        {Control::fade_out, 5003, 836, {{832, 1}, {833, 2}, {833, 3}, {833, 4}, {833, 5}, {3, 6}}},
     };
     for (const FadeCase& c : cases) {
         const std::vector<uint8_t> x = reference_noise(c.count, c.count);
         make_work_area(x);
         editor.fade_in_whole = editor.fade_out_whole = 1;
-        c.run();
+        run_action(c.control);
         EXPECT_EQ(work_area_samples(), softened_in_stretches(x, c.first, c.stretches)) << c.count;
     }
 }
@@ -166,16 +165,16 @@ TEST_F(LevelOps, FadesOnFewerThanSixSamplesStepEverySample) {
     const std::vector<uint8_t> x(600, 255);
     make_work_area(x);
     set_marks(100, 105);
-    fade_in();
+    run_action(Control::fade_in);
     EXPECT_EQ(work_area_samples(), softened_in_stretches(x, 100, {{1, 3}, {1, 2}, {1, 1}}));
     make_work_area(x);
     set_marks(100, 105);
-    fade_out();
+    run_action(Control::fade_out);
     EXPECT_EQ(work_area_samples(), softened_in_stretches(x, 100, {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}}));
     // Eleven samples: f = 1, so the level keeps rising past 6.
     make_work_area(x);
     set_marks(100, 111);
-    fade_out();
+    run_action(Control::fade_out);
     EXPECT_EQ(work_area_samples(), softened_in_stretches(x, 101, {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6},
                                                                    {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11}}));
 }
@@ -188,29 +187,36 @@ TEST_F(LevelOps, FadesAcrossBlocks) {
     const SampleRange part = marked_part();
     const uint32_t f = part.length() / 6;
     const uint32_t rest = part.length() - 6 * f;
-    fade_out();
+    run_action(Control::fade_out);
     EXPECT_EQ(work_area_samples(),
               softened_in_stretches(x, part.start + f, {{f - 1, 1}, {f, 2}, {f, 3}, {f, 4}, {f, 5}, {rest + 1, 6}}));
     make_work_area(x);
     set_marks(30, 600);
-    fade_in();
+    run_action(Control::fade_in);
     EXPECT_EQ(work_area_samples(), softened_in_stretches(x, part.start, {{f - 1, 4}, {f, 3}, {f, 2}, {f, 1}}));
 }
 
-TEST_F(LevelOps, ProgressIsShownAndClearedByAllButTheFades) {
+// The progress text is the command's: the operation alone never touches the
+// strip, its command shows the text and clears it.
+TEST_F(LevelOps, ProgressIsShownAndClearedByTheCommandAlone) {
     const std::vector<uint8_t> x = reference_noise(6390, 16);
     for (const Operation& op : all_operations) {
-        make_work_area(x);
-        set_marks(10, 300);
-        set_fill(5);
-        fill_bar(0, 271, 639, 281);
-        const bool visible = pointer_visible();
-        op.run();
-        const bool fade = op.run == fade_in || op.run == fade_out;
-        EXPECT_EQ(read_pixel(300, 276), fade ? 5 : 0) << op.name;
-        EXPECT_EQ(read_pixel(639, 281), fade ? 5 : 0) << op.name;
-        EXPECT_EQ(editor.message_code, message_none) << op.name;
-        EXPECT_EQ(pointer_visible(), visible) << op.name;
+        for (const bool command : {false, true}) {
+            make_work_area(x);
+            set_marks(10, 300);
+            set_fill(5);
+            fill_bar(0, 271, 639, 281);
+            const bool visible = pointer_visible();
+            if (command) {
+                run_command(op.control);
+            } else {
+                run_action(op.control);
+            }
+            EXPECT_EQ(read_pixel(300, 276), command ? 0 : 5) << op.name << " command " << command;
+            EXPECT_EQ(read_pixel(639, 281), command ? 0 : 5) << op.name << " command " << command;
+            EXPECT_EQ(editor.message_code, message_none) << op.name;
+            EXPECT_EQ(pointer_visible(), visible) << op.name;
+        }
     }
 }
 
@@ -228,7 +234,7 @@ TEST_F(LevelOps, AMissingBlockEndsTheProgramBeforeAnySampleChanges) {
         ASSERT_EQ(link("daten.tmp", "kept.bin"), 0);
         fail_block_request(1);
         try {
-            op.run();
+            run_action(op.control);
             ADD_FAILURE() << op.name << " returned";
         } catch (const ProcessEnded& ended) {
             EXPECT_EQ(ended.code, 1) << op.name;

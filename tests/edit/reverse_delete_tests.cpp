@@ -46,7 +46,7 @@ TEST_F(ReverseDelete, ReversingSmallParts) {
         make_work_area(all);
         mark_samples(3, static_cast<uint32_t>(3 + c.part.size()));
         editor.length_text.clear();
-        reverse_samples();
+        run_command(Control::reverse);
         Samples expected = {1, 2, 3};
         expected.insert(expected.end(), c.reversed.begin(), c.reversed.end());
         expected.insert(expected.end(), {7, 8});
@@ -60,7 +60,7 @@ TEST_F(ReverseDelete, ReversingPartsOfEveryShortLength) {
         const Samples original = reference_noise(60, length);
         make_work_area(original);
         mark_samples(9, 9 + length);
-        reverse_samples();
+        run_action(Control::reverse);
         EXPECT_EQ(work_area_samples(), reversed_range(original, 9, 9 + length)) << length << " samples";
     }
 }
@@ -72,10 +72,10 @@ TEST_F(ReverseDelete, ReversingTheWholeTwiceRestoresIt) {
         make_work_area(original, 131);
         const Samples file_before = read_file_bytes("daten.tmp");
         mark_samples(0, 0);  // the toggle, not the marks, picks the range
-        reverse_samples();
+        run_action(Control::reverse);
         EXPECT_EQ(work_area_samples(), reversed_range(original, 0, length)) << length << " samples";
         EXPECT_FALSE(file_exists("netad.tmp"));
-        reverse_samples();
+        run_action(Control::reverse);
         EXPECT_TRUE(read_file_bytes("daten.tmp") == file_before) << length << " samples";
     }
 }
@@ -86,7 +86,7 @@ TEST_F(ReverseDelete, AWholeOf100000IsWrittenFromTheEndBlockByBlock) {
     editor.reverse_whole = 1;
     const Samples original = reference_noise(100000, 5);
     make_work_area(original);
-    reverse_samples();
+    run_command(Control::reverse);
     const Samples result = work_area_samples();
     ASSERT_EQ(result.size(), 100000u);
     for (const std::size_t position : {0u, 39999u, 40000u, 79999u, 80000u, 99999u}) {
@@ -107,7 +107,7 @@ TEST_F(ReverseDelete, LargePartsAreReversedThroughThePassFile) {
         make_work_area(original);
         mark_samples(c.m1, c.m2);
         editor.length_text.clear();
-        reverse_samples();
+        run_command(Control::reverse);
         EXPECT_EQ(work_area_samples(), reversed_range(original, c.m1, c.m2)) << "[" << c.m1 << ", " << c.m2 << ")";
         EXPECT_FALSE(file_exists("netad.tmp"));
         expect_whole_view_shown();
@@ -175,7 +175,7 @@ TEST_F(ReverseDelete, DeletingNeedsMoreThanSampleCountPlus40Free) {
 
     editor.message_code = message_none;
     set_free_disk_space_for_tests(1000 + 41);
-    delete_part();
+    run_command(Control::delete_part);
     EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(editor.sample_count, 900u);
 }
@@ -188,9 +188,9 @@ TEST_F(ReverseDelete, AMissingBlockEndsTheProgramBeforeAnythingChanges) {
         fail_block_request(1);
         try {
             if (reverse) {
-                reverse_samples();
+                run_action(Control::reverse);
             } else {
-                delete_part();
+                run_action(Control::delete_part);
             }
             ADD_FAILURE() << "the program went on without its block";
         } catch (const ProcessEnded& ended) {

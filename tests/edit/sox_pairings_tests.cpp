@@ -24,6 +24,7 @@
 #include "edit/edit_frame.h"
 #include "edit/reverse_delete.h"
 #include "edit/sample_rules.h"
+#include "support/edit_checks.h"
 #include "support/scratch_dir.h"
 #include "support/signal_checks.h"
 #include "support/work_area.h"
@@ -190,10 +191,10 @@ struct Run {
 // by 4).
 const std::map<std::string, Run>& runs() {
     static const std::map<std::string, Run> table = {
-        {"hall_whole", {[] { delay_effect_whole(hall_delay); }, mirrored_delay}},
-        {"echo_whole", {[] { delay_effect_whole(echo_delay); }, mirrored_delay}},
-        {"room_whole", {[] { delay_effect_whole(room_delay); }, mirrored_delay}},
-        {"echo_part", {[] { delay_effect_part(echo_delay); }, mirrored_delay}},
+        {"hall_whole", {[] { delay_effect_whole(hall_delay, editor.hall_intensity); }, mirrored_delay}},
+        {"echo_whole", {[] { delay_effect_whole(echo_delay, editor.echo_intensity); }, mirrored_delay}},
+        {"room_whole", {[] { delay_effect_whole(room_delay, editor.room_intensity); }, mirrored_delay}},
+        {"echo_part", {[] { delay_effect_part(marked_part(), echo_delay, editor.echo_intensity); }, mirrored_delay}},
         // Twice the distance held to 0..255, less up to 3 for the quarters
         // and 1 for the rest position.
         {"volume_up", {[] { run_command(Control::volume_up); }, within_levels(4)}},
@@ -214,17 +215,17 @@ const std::map<std::string, Run>& runs() {
                              resampled(12500)}},
         {"reverse_whole", {[] {
                                editor.reverse_whole = 1;
-                               reverse_samples();
+                               run_action(Control::reverse);
                            },
                            exactly_equal}},
-        {"reverse_part", {reverse_samples, exactly_equal}},
+        {"reverse_part", {[] { run_action(Control::reverse); }, exactly_equal}},
         {"delete_part", {[] {
                              editor.mark1_x = 0;
                              editor.mark2_x = 1;
                              run_command(Control::delete_part);
                          },
                          exactly_equal}},
-        {"store_part_in_buffer", {store_part_in_buffer, exactly_equal, true}},
+        {"store_part_in_buffer", {[] { run_action(Control::read_in); }, exactly_equal, true}},
         {"append_from_buffer", {[] { run_command(Control::merge); }, exactly_equal}},
     };
     return table;

@@ -81,9 +81,9 @@ Samples run_on_part(const Samples& part, bool up, int16_t n) {
     mark_samples(37, static_cast<uint32_t>(37 + part.size()));
     editor.length_text.clear();
     if (up) {
-        speed_up_part(n);
+        speed_up_part(marked_part(), n);
     } else {
-        speed_down_part(n);
+        speed_down_part(marked_part(), n);
     }
     return work_area_samples();
 }
@@ -176,7 +176,7 @@ TEST_F(SpeedOps, TheHeaderAndTimeConstantAreCopiedUnchanged) {
     make_work_area(numbered(50), 131);
     const Samples before = read_file_bytes("daten.tmp");
     mark_samples(10, 20);
-    speed_down_part(2);
+    speed_down_part(marked_part(), 2);
     const Samples after = read_file_bytes("daten.tmp");
     ASSERT_EQ(after.size(), before.size() + 4);
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + 27, after.begin()));
@@ -189,7 +189,7 @@ TEST_F(SpeedOps, SpeedDownPastTheLongestWorkAreaIsRefusedBeforeWriting) {
     make_work_area(Samples(max_work_area_samples - 5, 127));
     const Samples before = read_file_bytes("daten.tmp");
     mark_samples(0, 100);  // 100 samples slowed by 9 become 110
-    speed_down_part(9);
+    speed_down_part(marked_part(), 9);
     EXPECT_EQ(editor.message_code, message_too_long);
     EXPECT_FALSE(file_exists("netad.tmp"));
     EXPECT_EQ(editor.sample_count, max_work_area_samples - 5);
@@ -205,7 +205,7 @@ TEST_F(SpeedOps, SpeedDownOfAPartOfSeveralBlocksMayReachTheLongestWorkAreaButNot
         make_work_area(Samples(count, 127));
         mark_samples(0, 25000);
         editor.message_code = message_none;
-        speed_down_part(9);
+        speed_down_part(marked_part(), 9);
         EXPECT_EQ(editor.message_code, past ? message_too_long : message_none) << past;
         EXPECT_EQ(editor.sample_count, past ? count : max_work_area_samples) << past;
         expect_consistent_work_area();
@@ -221,9 +221,9 @@ TEST_F(SpeedOps, AMissingBlockEndsTheProgramBeforeTheRebuild) {
             fail_block_request(request);
             try {
                 if (up) {
-                    speed_up_part(2);
+                    speed_up_part(marked_part(), 2);
                 } else {
-                    speed_down_part(4);
+                    speed_down_part(marked_part(), 4);
                 }
                 ADD_FAILURE() << "block " << request << " failed and the program went on";
             } catch (const ProcessEnded& ended) {
@@ -240,7 +240,7 @@ uint8_t time_constant_byte() { return read_file_bytes("daten.tmp").at(30); }
 TEST_F(SpeedOps, PackingTwiceFromTimeConstant166) {
     const Samples samples = reference_noise(639 * 35, 9);  // view_step exactly 35
     make_work_area(samples, 166);
-    pack_work_area();
+    run_command(Control::pack);
     EXPECT_EQ(time_constant_byte(), 122);
     EXPECT_EQ(editor.sample_rate, 7400);
     EXPECT_EQ(work_area_samples(), sped_up(samples, 3));
@@ -252,7 +252,7 @@ TEST_F(SpeedOps, PackingTwiceFromTimeConstant166) {
     const Samples first = work_area_samples();
     Samples expected = sped_up(Samples(first.begin(), first.begin() + whole.end), 3);
     expected.insert(expected.end(), first.begin() + whole.end, first.end());
-    pack_work_area();
+    run_command(Control::pack);
     EXPECT_EQ(time_constant_byte(), 55);  // 7462 from the time constant, then 4975
     EXPECT_EQ(editor.sample_rate, 5000);
     EXPECT_EQ(work_area_samples(), expected);
@@ -283,7 +283,7 @@ TEST_F(SpeedOps, PackingRedrawsTheRateAndTheLengthInSeconds) {
     editor.show_seconds = 1;
     set_fill(9);
     fill_bar(500, 406, 566, 419);
-    pack_work_area();
+    run_command(Control::pack);
     // The length in seconds at the new rate, not at the old one (1.343).
     EXPECT_EQ(editor.length_text, "00002.015 Sec.");
     EXPECT_EQ(read_pixel(500, 406), 7);
@@ -304,7 +304,7 @@ TEST_F(SpeedOps, PackingStopsAtATimeConstantRateOf6000OrLess) {
     set_fill(9);
     fill_bar(10, 10, 10, 10);
     fill_bar(500, 406, 500, 406);
-    pack_work_area();
+    run_command(Control::pack);
     EXPECT_TRUE(read_file_bytes("daten.tmp") == before);
     EXPECT_EQ(editor.sample_rate, 6000);
     // The view is reset to the whole work area, but nothing is drawn.

@@ -103,7 +103,7 @@ TEST_F(SavingTest, VoiceRoundTripThroughLoadEditSaveLoad) {
     write_file_bytes("lied.voc", concat({foreign_header(), sound_block(165, original), {0}}));
     ASSERT_TRUE(load("lied.voc"));
     editor.volume_up_whole = 1;
-    volume_up();
+    volume_up(scope_range(editor.volume_up_whole), editor.volume_up_setting);
     const Bytes edited = work_area_samples();
     ASSERT_NE(edited, original) << "the edit changed nothing";
 

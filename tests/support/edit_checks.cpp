@@ -14,6 +14,8 @@ constexpr int strip_y2 = 281;
 constexpr int strip_paint = 13;
 }  // namespace
 
+Outcome run_action(Control control) { return control_command(control).action(); }
+
 void mark_samples(uint32_t m1, uint32_t m2) {
     editor.view_start = m1;
     editor.view_step = static_cast<float>(m2 - m1) / 512.0f;

@@ -5,6 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/control_table.h"
+#include "edit/outcome.h"
+
+// A control's action alone: its operation on the scope, buffer and setting
+// the editor holds, as its command passes them, without the command's checks,
+// progress text, message and redraw.
+Outcome run_action(Control control);
+
 // Marks that select exactly [m1, m2) of a work area of any length: the view
 // starts at m1 and mark 2 sits at column 512, where m2 - m1 divides exactly.
 void mark_samples(uint32_t m1, uint32_t m2);
