@@ -80,10 +80,13 @@ Outcome append_from_buffer(int16_t number) {
     const uint32_t count = editor.sample_count;
     const uint32_t length = static_cast<uint32_t>(buffer_length(number));
     return change_work_area(in_place_change(count, length, length), [&] {
+        // Only the old terminator is overwritten: it is all that is kept.
+        KeptWorkArea kept;
+        if (!keep_for_undo(count, 1, block.get(), copy_block_bytes, kept)) return outcome_of(Ended::failed);
         std::FILE* buffer = nullptr;
         std::FILE* work = nullptr;
         if (!open_scratch_files({{&buffer, buffer_file_name(number), "rb"}, {&work, work_area_file, "rb+"}})) {
-            return outcome_of(Ended::failed);
+            return end_rewrite(kept, false, block.get(), copy_block_bytes);
         }
         std::fseek(work, static_cast<long>(work_area_data_offset + count), SEEK_SET);
         const bool read = copy_bytes(buffer, work, length, block.get());
@@ -91,7 +94,7 @@ Outcome append_from_buffer(int16_t number) {
         std::fclose(buffer);
         const bool appended = finish_grown_work_area(work, uint64_t{count} + work_area_overhead, read);
         if (appended) seal_work_area(work_area_file);
-        return pass_outcome(appended);
+        return end_rewrite(kept, appended, block.get(), copy_block_bytes);
     });
 }
 

@@ -5,10 +5,11 @@
 #include <cstdio>
 
 #include "core/editor_state.h"
-#include "edit/history.h"
 #include "edit/edit_frame_testing.h"
+#include "edit/history.h"
 #include "edit/sample_rules.h"
 #include "platform/disk.h"
+#include "platform/heap.h"
 #include "sound/scratch_store.h"
 
 uint32_t mark_sample(int column) {
@@ -78,6 +79,7 @@ bool keep_work_area(uint32_t start, uint64_t count, uint8_t* block, uint32_t blo
     const bool written = finish_written_file(copy);
     if (!read) work_files_unreadable();
     if (read && written) {
+        kept.held = true;
         if (history_kept()) range_under_way(kept.offset, kept.old_size);
         return true;
     }
@@ -85,9 +87,14 @@ bool keep_work_area(uint32_t start, uint64_t count, uint8_t* block, uint32_t blo
     return false;
 }
 
+bool keep_for_undo(uint32_t start, uint64_t count, uint8_t* block, uint32_t block_size, KeptWorkArea& kept) {
+    return !history_kept() || keep_work_area(start, count, block, block_size, kept);
+}
+
 Outcome end_rewrite(const KeptWorkArea& kept, bool done, uint8_t* block, uint32_t block_size) {
     // The failure's own message stays: the put-back is what it promised.
     const Outcome outcome = pass_outcome(done);
+    if (!kept.held) return outcome;
     if (!done) {
         std::FILE* copy = nullptr;
         std::FILE* work = nullptr;
@@ -174,6 +181,13 @@ Outcome in_place_pass(const WorkAreaChange& change, uint8_t* block, uint32_t blo
 }
 
 bool pad_with_silence(uint32_t k) {
+    // Padding on its own keeps the old terminator, which is all it overwrites.
+    if (history_kept() && history.pending.kind == PendingKind::none) {
+        HeapBlock block = take_block(16);
+        KeptWorkArea kept;
+        if (!keep_for_undo(editor.sample_count, 1, block.get(), 16, kept)) return false;
+        return end_rewrite(kept, pad_with_silence(k), block.get(), 16).ended == Ended::done;
+    }
     std::FILE* file = open_scratch_file(work_area_file, "rb+");
     if (file == nullptr) return false;
     const int64_t old_size = open_file_length(file);

@@ -59,6 +59,7 @@ Outcome pass_outcome(bool done);
 struct KeptWorkArea {
     uint64_t offset = 0;
     uint64_t old_size = 0;
+    bool held = false;  // the bytes are in "alt.tmp"
 };
 // Whether a rewrite of this many of the work area's samples (its length
 // with any padding) costs no more as a rebuild through the pass file than in
@@ -70,6 +71,10 @@ bool rebuild_costs_no_more(uint64_t rewritten, uint64_t samples);
 // "alt.tmp". False, with nothing changed, when the work area cannot be read
 // (message_work_files_unreadable) or the copy not written (message_disk_full).
 bool keep_work_area(uint32_t start, uint64_t count, uint8_t* block, uint32_t block_size, KeptWorkArea& kept);
+// For a write that puts itself back when it fails (an append): its old
+// bytes are kept as keep_work_area keeps them only while the undo history is
+// kept, which needs them; otherwise nothing is kept and the answer is true.
+bool keep_for_undo(uint32_t start, uint64_t count, uint8_t* block, uint32_t block_size, KeptWorkArea& kept);
 // The end of the rewrite: when it was done (every read and write went), the
 // kept bytes are dropped. Otherwise they are put back, the work area is cut
 // to its old size and sealed again, as it was before the rewrite: failed,

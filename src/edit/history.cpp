@@ -84,10 +84,10 @@ HistoryStep new_step(StepKind kind) {
 
 // A range's content from offset on of one file over "daten.tmp", which is
 // then cut to size: the work area as that state had it.
-bool put_range_back(const std::string& from, uint64_t offset, uint64_t size) {
+bool put_range_back(const std::string& from, uint64_t offset, uint64_t size, const std::string& into = work_area_file) {
     std::FILE* source = nullptr;
     std::FILE* work = nullptr;
-    if (!open_scratch_files({{&source, from, "rb"}, {&work, work_area_file, "rb+"}})) return false;
+    if (!open_scratch_files({{&source, from, "rb"}, {&work, into, "rb+"}})) return false;
     HeapBlock block = take_block(stream_block);
     const int64_t count = open_file_length(source);
     bool done = count >= 0 && std::fseek(work, static_cast<long>(offset), SEEK_SET) == 0;
@@ -96,7 +96,7 @@ bool put_range_back(const std::string& from, uint64_t offset, uint64_t size) {
     done = done && truncate_open_file(work, static_cast<int64_t>(size));
     done = flush_to_disk(work) && done;
     done = finish_written_file(work) && done;
-    if (done) seal_work_area(work_area_file);
+    if (done) seal_work_area(into.c_str());
     return done;
 }
 
@@ -306,23 +306,37 @@ void range_done() {
 void range_put_back() { settle(); }
 
 bool replace_work_area_keeping_old(const std::string& new_name) {
-    const HistoryStep step = new_step(StepKind::work_area);
+    // Inside an in-place rewrite the step takes over its file and its kept bytes.
+    const bool range_kept = history.pending.kind == PendingKind::range;
+    HistoryStep step = range_kept ? history.pending.step : new_step(StepKind::work_area);
+    step.kind = StepKind::work_area;
     sync_scratch_file(new_name);
-    mark_under_way(PendingKind::work_area, step);
+    history.pending = {PendingKind::work_area, step, false, 0, range_kept};
+    write_session_record();
     // Two renames to free names: a rename over an existing file would make
     // some file systems write the new one out first.
-    if (!rename_scratch_file(work_area_file, undo_file_name(step.file))) {
+    const auto refused = [&] {
         delete_scratch_file(new_name);
-        settle();
+        // The in-place rewrite it was part of puts its own bytes back.
+        if (range_kept) {
+            history.pending.kind = PendingKind::range;
+            history.pending.range_kept = false;
+            write_session_record();
+        } else {
+            settle();
+        }
         return false;
-    }
+    };
+    if (!rename_scratch_file(work_area_file, undo_file_name(step.file))) return refused();
     if (!rename_scratch_file(new_name, work_area_file)) {
         rename_scratch_file(undo_file_name(step.file), work_area_file);
-        delete_scratch_file(new_name);
-        settle();
-        return false;
+        return refused();
     }
     sync_scratch_directory();
+    if (range_kept) {
+        put_range_back(kept_bytes_file, step.offset, step.other_size, undo_file_name(step.file));
+        delete_scratch_file(kept_bytes_file);
+    }
     add_step(step);
     settle();
     return true;
@@ -353,9 +367,18 @@ bool replace_buffer_keeping_old(const std::string& new_name, int number) {
 }
 
 void roll_back_pending_step() {
+    // A whole work area being played is under the play file's name.
+    if (!exists(work_area_file) && exists(play_file_name)) rename_scratch_file(play_file_name, work_area_file);
     const PendingStep pending = history.pending;
     const HistoryStep& step = pending.step;
     const std::string held = undo_file_name(step.file);
+    // An operation cut off leaves the rates it began with (it may have set
+    // its new ones before the record was written).
+    if (pending.kind != PendingKind::none && pending.kind != PendingKind::exchange) {
+        editor.sample_rate = step.sample_rate;
+        editor.file_time_constant = step.file_time_constant;
+        editor.file_time_constant_rate_hz = step.file_time_constant_rate_hz;
+    }
     switch (pending.kind) {
         case PendingKind::none:
             break;
@@ -369,6 +392,9 @@ void roll_back_pending_step() {
             if (exists(held)) {
                 delete_scratch_file(work_area_file);
                 rename_scratch_file(held, work_area_file);
+            }
+            if (pending.range_kept && exists(kept_bytes_file)) {
+                put_range_back(kept_bytes_file, step.offset, step.other_size);
             }
             break;
         case PendingKind::buffer:

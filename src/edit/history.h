@@ -43,6 +43,10 @@ struct PendingStep {
     HistoryStep step;
     bool undoing = false;  // exchange: an undo, else a redo
     uint64_t inode = 0;    // exchange of two whole files: the step file's before it
+    // work_area: a rebuild inside an in-place rewrite, whose old bytes (from
+    // step.offset, of a file of step.other_size bytes) are in "alt.tmp" and
+    // go back into the replaced file before it is the step.
+    bool range_kept = false;
 };
 
 struct History {
@@ -90,7 +94,8 @@ void range_under_way(uint64_t offset, uint64_t old_size);
 // - once it is done, "alt.tmp" becomes the step;
 void range_done();
 // - a new work area, complete under new_name, takes the place of
-//   "daten.tmp", whose old content becomes the step; false, with everything
+//   "daten.tmp", whose old content becomes the step (as it was before the
+//   in-place rewrite this rebuild may be part of); false, with everything
 //   as it was and message_work_files, when a rename could not be done;
 bool replace_work_area_keeping_old(const std::string& new_name);
 // - a buffer's new file, complete under new_name, takes the place of the

@@ -176,7 +176,7 @@ std::string session_record_text() {
     out << "cursor " << history.cursor << '\n';
     if (history.pending.kind != PendingKind::none) {
         out << "pending " << static_cast<int>(history.pending.kind) << ' ' << (history.pending.undoing ? 1 : 0) << ' '
-            << history.pending.inode << ' ';
+            << history.pending.inode << ' ' << (history.pending.range_kept ? 1 : 0) << ' ';
         write_step(out, history.pending.step);
         out << '\n';
     }
@@ -214,12 +214,14 @@ bool take_session_record_text(const std::string& text) {
             int64_t kind = 0;
             int64_t undoing = 0;
             int64_t inode = 0;
+            int64_t range_kept = 0;
             good = found.pending.kind == PendingKind::none && read_number(in, 1, 4, kind) &&
                    read_number(in, 0, 1, undoing) && read_number(in, 0, INT64_MAX, inode) &&
-                   read_step(in, found.pending.step);
+                   read_number(in, 0, 1, range_kept) && read_step(in, found.pending.step);
             found.pending.kind = static_cast<PendingKind>(kind);
             found.pending.undoing = undoing == 1;
             found.pending.inode = static_cast<uint64_t>(inode);
+            found.pending.range_kept = range_kept == 1;
             known = true;
         } else if (name == "path_of_this_run") {
             std::string hex;

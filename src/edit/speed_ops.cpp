@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 #include "core/editor_state.h"
@@ -95,7 +96,8 @@ void repeat_samples(const uint8_t* in, uint8_t* out, uint32_t written, uint32_t 
 // had no room for it or the work area could not be read; treat_part says
 // whether it could read the part.
 template <typename TreatPart>
-bool rebuild_around_part(const SampleRange& part, uint8_t* copy_block, TreatPart treat_part) {
+bool rebuild_around_part(const SampleRange& part, uint8_t* copy_block, TreatPart treat_part,
+                         std::optional<uint8_t> new_time_constant = std::nullopt) {
     HeapBlock source_buffer = take_block(speed_file_buffer);
     HeapBlock target_buffer = take_block(speed_file_buffer);
     std::FILE* source = nullptr;
@@ -108,6 +110,10 @@ bool rebuild_around_part(const SampleRange& part, uint8_t* copy_block, TreatPart
     read = read && copy_bytes(source, target, uint64_t{editor.sample_count} - part.end + 1, copy_block, speed_copy_piece);
     std::fseek(target, -1, SEEK_END);
     std::fputc(0, target);
+    if (new_time_constant) {
+        std::fseek(target, work_area_time_constant_offset, SEEK_SET);
+        std::fputc(*new_time_constant, target);
+    }
     std::fclose(source);
     // Before the file buffers go.
     return replace_work_area(target, pass_file, read);
@@ -123,8 +129,9 @@ int64_t slowed_sample_count(uint32_t r, uint32_t n) {
     return count;
 }
 
-// The rebuild of a new_work_area change that speeds the part up.
-Outcome sped_up(const SampleRange& part, int16_t interval) {
+// The rebuild of a new_work_area change that speeds the part up, with a new
+// time constant in its header where one is given.
+Outcome sped_up(const SampleRange& part, int16_t interval, std::optional<uint8_t> new_time_constant = std::nullopt) {
     const uint32_t n = static_cast<uint32_t>(interval);
     HeapBlock in = take_block(speed_up_samples + block_slack);
     HeapBlock out = take_block(speed_up_samples + block_slack - speed_up_samples / n);
@@ -143,7 +150,7 @@ Outcome sped_up(const SampleRange& part, int16_t interval) {
             std::fwrite(out.get(), 1, written, target);
         }
         return true;
-    }));
+    }, new_time_constant));
 }
 
 }  // namespace
@@ -200,19 +207,20 @@ Outcome pack_work_area() {
 
     const SampleRange whole = marked_part();
     return change_work_area(new_work_area_change(), [&] {
-        // A file the disk had no room for keeps its rate.
-        const Outcome packed = sped_up(whole, packing_interval);
-        if (packed.ended != Ended::done) return packed;
+        // The new work area comes with its new time constant, and the rate
+        // is the new one as it takes its place; a file the disk had no room
+        // for keeps the old ones.
+        const int32_t old_rate = editor.sample_rate;
+        const int32_t old_file_rate = editor.file_time_constant_rate_hz;
         const uint32_t new_rate_hz = rate_hz - rate_hz / 3;
-        const uint8_t new_time_constant = time_constant_from_rate(static_cast<int32_t>(new_rate_hz));
         editor.sample_rate = static_cast<int32_t>((new_rate_hz + 50) / 100 * 100);
         forget_file_time_constant();
-        std::FILE* work = open_scratch_file(work_area_file, "rb+");
-        if (work != nullptr) {
-            std::fseek(work, work_area_time_constant_offset, SEEK_SET);
-            std::fputc(new_time_constant, work);
-            std::fclose(work);
+        const Outcome packed =
+            sped_up(whole, packing_interval, time_constant_from_rate(static_cast<int32_t>(new_rate_hz)));
+        if (packed.ended != Ended::done) {
+            editor.sample_rate = old_rate;
+            editor.file_time_constant_rate_hz = old_file_rate;
         }
-        return outcome_of(Ended::done);
+        return packed;
     });
 }

@@ -71,6 +71,7 @@ const Edit edits[] = {
     {"Paste", Control::paste},
     {"Merge", Control::merge},
     {"Mix inside", Control::mix},
+    {"Hall whole", Control::hall, &EditorState::hall_whole},
 };
 
 TEST_F(HistoryTest, EveryEditIsUndoneAndRedoneByteForByte) {

@@ -59,6 +59,17 @@ const CrashCase crash_cases[] = {
     {"Volume Up of a part, in place", [] {}, [] { run_command(Control::volume_up); }},
     {"Backwards of the whole, a rebuild", [] { editor.reverse_whole = 1; }, [] { run_command(Control::reverse); }},
     {"Insert of a buffer", [] {}, [] { run_command(Control::insert); }},
+    {"Merge, which grows the work area in place", [] { editor.append_buffer = 2; },
+     [] { run_command(Control::merge); }},
+    {"Echo of the whole, a rebuild after growing in place", [] { editor.echo_whole = 1; },
+     [] { run_command(Control::echo); }},
+    {"a Mix that reaches past the end",
+     [] {
+         editor.mix_buffer = 2;
+         mark_samples(58500, 59000);
+     },
+     [] { run_command(Control::mix); }},
+    {"File Packen, a new rate", [] {}, [] { run_command(Control::pack); }},
     {"Read In into a new buffer", [] {}, [] { run_command(Control::read_in); }},
     {"Read In over a buffer", [] { editor.read_buffer = 2; }, [] { run_command(Control::read_in); }},
     {"a recording into a buffer",
