@@ -344,6 +344,8 @@ bool replace_work_area_keeping_old(const std::string& new_name) {
 
 bool replace_buffer_keeping_old(const std::string& new_name, int number) {
     HistoryStep step = new_step(StepKind::buffer);
+    // A recording writes a buffer outside any edit: the rates are those of now.
+    take_rates(step);
     step.buffer = static_cast<int16_t>(number);
     const std::string buffer = buffer_file_name(number);
     step.other_exists = exists(buffer);
