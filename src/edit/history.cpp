@@ -232,6 +232,7 @@ void keep_history(SessionWriter writer) {
     write_session_record = writer;
     set_buffer_keeper(writer != nullptr ? replace_buffer_keeping_old : nullptr);
     set_space_giver(writer != nullptr ? give_space : nullptr);
+    set_load_hook(writer != nullptr ? clear_history : nullptr);
 }
 
 bool history_kept() { return write_session_record != nullptr; }
@@ -256,9 +257,9 @@ bool redo_step() {
 }
 
 void clear_history() {
+    delete_scratch_file(session_file);
     drop_steps_from(0);
     history = {};
-    if (history_kept()) write_session_record();
 }
 
 bool drop_oldest_step() {

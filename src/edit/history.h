@@ -75,8 +75,9 @@ bool redo_available();
 bool undo_step();
 bool redo_step();
 
-// A load starts a new history; the ends and a start without recovery clear
-// it with the other scratch files.
+// A load starts a new history: the steps of the old work area go, and so
+// does the session record until the loaded file's is written; the ends and a
+// start without recovery clear them with the other scratch files.
 void clear_history();
 // The oldest step goes, to give its disk space to a new one. False when
 // there is none left to drop.

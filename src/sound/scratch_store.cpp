@@ -24,6 +24,7 @@ int held_directory = -1;
 int lock_descriptor = -1;
 BufferKeeper buffer_keeper = nullptr;
 SpaceGiver space_giver = nullptr;
+void (*load_hook)() = nullptr;
 
 void delete_numbered_files() {
     for (int number = 0; number < numbered_files; ++number) delete_scratch_file(buffer_file_name(number));
@@ -269,6 +270,7 @@ bool install_scratch_file(std::FILE* new_file, const std::string& name, const st
 
 void set_buffer_keeper(BufferKeeper keeper) { buffer_keeper = keeper; }
 void set_space_giver(SpaceGiver giver) { space_giver = giver; }
+void set_load_hook(void (*hook)()) { load_hook = hook; }
 
 bool install_buffer_file(std::FILE* new_file, const std::string& name, int number, bool read) {
     if (buffer_keeper == nullptr) return install_scratch_file(new_file, name, buffer_file_name(number), read);
@@ -297,6 +299,7 @@ bool install_loaded_files(std::FILE* header, std::FILE* work_area) {
     }
     const uint32_t kept_count = editor.sample_count;
     seal_work_area(pass_file);
+    if (load_hook != nullptr) load_hook();
     if (rename_scratch_file(pass_file, work_area_file)) {
         rename_scratch_file(new_header_file, header_file);
         return true;

@@ -167,6 +167,9 @@ bool install_buffer_file(std::FILE* new_file, const std::string& name, int numbe
 // that many; else it drops none and says false), and then looks again.
 using SpaceGiver = bool (*)(uint64_t bytes);
 void set_space_giver(SpaceGiver giver);
+// Called just before a load's work area takes the place of the old one
+// (the undo history, whose steps belong to the old one, is cleared).
+void set_load_hook(void (*hook)());
 // The end of a load: the new header ("fpok.tmp") and the new work area
 // ("netad.tmp") are finished; when both are complete the work area is sealed
 // and both are renamed into place. Otherwise both are deleted, "kopf.tmp" and
