@@ -142,9 +142,7 @@ void load_dropped_file(const std::string& path) {
 }
 
 void save_file_command() {
-    const std::string shown_name = editor.file_name;
     save_work_area_file();
-    if (editor.file_name == shown_name) return;
     hide_pointer();
     draw_name_field();
     show_pointer();

@@ -25,7 +25,8 @@ bool load_named_file(const std::string& path);
 void load_dropped_file(const std::string& path);
 
 // File Save; the name field then shows the file written, which after a
-// converted load is another than the loaded one.
+// converted load is another than the loaded one, and the unsaved changes
+// gone.
 void save_file_command();
 
 // The rate readout and the name field of a newly loaded file.

@@ -42,6 +42,7 @@ struct ControlCommand {
     void (*action)() = nullptr;
     Redraw redraw = Redraw::none;          // of the whole sample, before the progress text goes
     bool stays_pressed = false;            // EXIT: not released
+    bool changes_work_area = false;        // an edit: unless refused, it leaves changes File Save has not written
 };
 
 // For the screen: the faces in the order of Control.

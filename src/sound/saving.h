@@ -29,8 +29,9 @@ inline constexpr char save_journal_writing = 'w';
 inline constexpr char save_journal_complete = 'c';
 
 // File Save: the work area to the loaded file's path (ending after
-// save_format), or beside a converted one, progress 120. After a converted
-// load, file_name becomes the saved file's name. Message 2 when the target's file system has
+// save_format), or beside a converted one, progress 120. Once written, the
+// work area has no unsaved changes; after a converted load, file_name
+// becomes the saved file's name. Message 2 when the target's file system has
 // too little room, 7 when the file could not be written or the loaded file's
 // directory is no longer at its path; the old file then stays as it was.
 void save_work_area_file();
