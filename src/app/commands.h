@@ -11,8 +11,8 @@ void play_work_area();
 void play_marked_part();
 // The whole buffer play_buffer; the play box names it "Puffer.%03d".
 void play_buffer_command();
-// A new file from the selector; a refusal keeps the work area, file_path and
-// file_name.
+// A new file from the selector; Cancel or a refusal keeps the work area,
+// file_path and file_name.
 void load_command();
 // The file at this path through the same loading flow, as if the selector
 // had chosen it; a name ending in ".sam" loads as such, any other as a voice
