@@ -174,7 +174,7 @@ constexpr NamedControl named_controls[] = {
       .action = mix_from_buffer, .changes_work_area = true})},
     {Control::load, {{{480, 420, 600, 450}, file_caption, {" File Load", " File Laden"}, {"   PC.VOC", "   PC.VOC"},
      {&EditorState::load_format, 69, {483, 436, 582, 448}, {486, 439}, {510, 439}, false}, {}},
-     {.action = load_command}}},
+     {.precheck = changes_may_go, .action = load_command}}},
     {Control::save, {{{480, 450, 600, 480}, file_caption, {" File Save", " Speichern"}, {"   PC.VOC", "   PC.VOC"},
      {&EditorState::save_format, 71, {483, 466, 582, 478}, {486, 469}, {510, 469}, false, 2}, {}},
      {.guard = marked, .action = save_file_command}}},

@@ -12,6 +12,7 @@
 #include "app/control_table.h"
 #include "app/converter.h"
 #include "app/main_loop.h"
+#include "app/unsaved_changes.h"
 #include "core/editor_state.h"
 #include "core/screen_hooks.h"
 #include "platform/clock.h"
@@ -356,4 +357,5 @@ void install_hooks() {
     set_critical_error_handler(on_critical_error);
     set_screen_hooks({show_progress, clear_progress, show_whole_sample, draw_rate_readouts});
     set_main_screen_controls(main_screen_controls);
+    set_close_guard(changes_unsaved);
 }

@@ -3,24 +3,36 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/commands.h"
 #include "app/control_table.h"
+#include "app/loop_state.h"
 #include "core/editor_state.h"
 #include "platform/cp437.h"
 #include "platform/disk_testing.h"
 #include "platform/graphics.h"
+#include "platform/pointer_testing.h"
+#include "platform/process_testing.h"
+#include "platform/quit.h"
 #include "sound/loading.h"
+#include "sound/scratch_store.h"
 #include "support/app_session.h"
 #include "support/dialog_clicks.h"
 #include "support/scratch_dir.h"
 #include "support/screen_compare.h"
 #include "support/work_area.h"
+#include "ui/file_selector.h"
 #include "ui/main_screen_layout.h"
+#include "ui/message_box.h"
+#include "ui/question_box.h"
 #include "ui/readouts.h"
+#include "ui/setup_dialog.h"
+#include "ui/wave_view.h"
 
 namespace {
 
@@ -38,7 +50,6 @@ protected:
         editor.file_path = dir + "/song.voc";
         editor.file_name = "song.voc";
         write_file_bytes("song.voc", voice_file_bytes(ramp(3000)));
-        editor.work_area_changed = false;
         draw_name_field();
         make_buffer(1, std::vector<uint8_t>(700, 40));
         set_marks(100, 400);
@@ -175,4 +186,201 @@ TEST_F(UnsavedChangesTest, TheNameFieldWithTheMarkLooksAsItsGoldenScreenshot) {
     enter();
     run_command(Control::reverse);
     EXPECT_TRUE(screen_matches_golden(golden_path("ui", "main_screen_changed")));
+}
+
+namespace {
+
+std::vector<PointerPoll> answer(SaveAnswer given) { return click_box(save_question_button(given)); }
+std::vector<PointerPoll> key(Key pressed) { return {PointerPoll{0, 620, 290, pressed}}; }
+
+// The samples of a voice file of one block, as File Save writes it.
+std::vector<uint8_t> saved_samples(const std::string& path) {
+    const std::vector<uint8_t> bytes = read_file_bytes(path);
+    if (bytes.size() < work_area_overhead) return {};
+    return {bytes.begin() + work_area_data_offset, bytes.end() - 1};
+}
+
+struct AnswerCase {
+    SaveAnswer answer;
+    bool goes_on;  // the editor ends, or loads the other file
+    bool saved;
+};
+
+constexpr AnswerCase answer_cases[] = {
+    {SaveAnswer::save, true, true},
+    {SaveAnswer::dont_save, true, false},
+    {SaveAnswer::cancel, false, false},
+};
+
+}  // namespace
+
+// EXIT (its button and Ctrl+Q) and a closed window ask first; Cancel leaves
+// everything as it was, EXIT released again.
+TEST_F(UnsavedChangesTest, EndingOverChangesAsksAndDoesWhatTheAnswerSays) {
+    struct Way {
+        const char* name;
+        std::vector<PointerPoll> polls;
+        bool window_closed;
+    };
+    const Way ways[] = {
+        {"EXIT", exit_polls(), false},
+        {"Ctrl+Q", key(Key::ctrl_q), false},
+        // The close comes with a poll that finds no button down.
+        {"window closed", idle_poll(), true},
+    };
+    for (const Way& way : ways) {
+        for (const AnswerCase& c : answer_cases) {
+            SCOPED_TRACE(std::string(way.name) + " " + std::to_string(static_cast<int>(c.answer)));
+            enter();
+            run_command(Control::volume_up);
+            const std::vector<uint8_t> edited = work_area_samples();
+            const std::vector<uint8_t> screen = whole_screen();
+            EXPECT_EQ(run_main_loop(script({way.polls, answer(c.answer)}), way.window_closed), c.goes_on);
+            EXPECT_EQ(scripted_polls_left(), 0);
+            EXPECT_EQ(saved_samples("song.voc"), c.saved ? edited : ramp(3000));
+            EXPECT_EQ(editor.work_area_changed, !c.saved);
+            EXPECT_EQ(work_area_samples(), edited);
+            if (!c.goes_on) {
+                EXPECT_EQ(loop_state.quit_requested, 0);
+                EXPECT_EQ(whole_screen(), screen) << "the question gone, EXIT raised";
+            }
+        }
+    }
+}
+
+TEST_F(UnsavedChangesTest, TheKeysAnswerTheQuestionBeforeTheEnd) {
+    for (const AnswerCase& c : answer_cases) {
+        const Key pressed = c.answer == SaveAnswer::save        ? Key::return_key
+                            : c.answer == SaveAnswer::dont_save ? Key::n
+                                                                : Key::escape;
+        enter();
+        run_command(Control::speed_up);
+        const std::vector<uint8_t> edited = work_area_samples();
+        EXPECT_EQ(run_main_loop(script({key(Key::ctrl_q), key(pressed)})), c.goes_on);
+        EXPECT_EQ(saved_samples("song.voc"), c.saved ? edited : ramp(3000)) << static_cast<int>(pressed);
+    }
+}
+
+// A save that fails shows its message, and the editor goes on.
+TEST_F(UnsavedChangesTest, WhenTheSaveFailsNothingEnds) {
+    for (const bool window_closed : {false, true}) {
+        enter();
+        run_command(Control::fade_in);
+        editor.file_path = dir + "/gone/song.voc";
+        const std::vector<PointerPoll> polls =
+            script({window_closed ? idle_poll() : exit_polls(), answer(SaveAnswer::save), message_box_polls()});
+        EXPECT_FALSE(run_main_loop(polls, window_closed)) << window_closed;
+        EXPECT_EQ(scripted_polls_left(), 0) << "the message box came and went";
+        EXPECT_EQ(editor.message_code, message_none);
+        EXPECT_TRUE(editor.work_area_changed);
+        EXPECT_FALSE(looks_pressed(control_box(Control::exit)));
+        EXPECT_FALSE(file_exists(dir + "/gone"));
+    }
+}
+
+TEST_F(UnsavedChangesTest, WithNothingChangedNothingIsAsked) {
+    enter();
+    EXPECT_TRUE(run_main_loop(script({exit_polls(), answer(SaveAnswer::cancel)})));
+    EXPECT_EQ(scripted_polls_left(), 2);
+    // The window closed: the quit handler runs at the first poll.
+    enter();
+    EXPECT_FALSE(run_main_loop(answer(SaveAnswer::cancel), true));
+    EXPECT_EQ(scripted_polls_left(), 2);
+    // A save leaves nothing to ask about.
+    enter();
+    run_command(Control::reverse);
+    run_command(Control::save);
+    EXPECT_TRUE(run_main_loop(script({exit_polls(), answer(SaveAnswer::cancel)})));
+    EXPECT_EQ(scripted_polls_left(), 2);
+}
+
+// File Load asks before the selector opens: Save writes the file first,
+// Cancel opens no selector at all.
+TEST_F(UnsavedChangesTest, FileLoadOverChangesAsksBeforeTheSelector) {
+    for (const AnswerCase& c : answer_cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        enter();
+        write_file_bytes("other.voc", voice_file_bytes(std::vector<uint8_t>(500, 90)));
+        run_command(Control::hall);
+        const std::vector<uint8_t> edited = work_area_samples();
+        const std::vector<PointerPoll> load = click_box(control_box(Control::load));
+        const std::vector<PointerPoll> polls = c.goes_on ? script({load, answer(c.answer), choose_first_file_polls()})
+                                                         : script({load, answer(c.answer)});
+        EXPECT_FALSE(run_main_loop(polls));
+        EXPECT_EQ(scripted_polls_left(), 0);
+        EXPECT_EQ(editor.file_name, c.goes_on ? "other.voc" : "song.voc");
+        EXPECT_EQ(work_area_samples(), c.goes_on ? std::vector<uint8_t>(500, 90) : edited);
+        EXPECT_EQ(saved_samples("song.voc"), c.saved ? edited : ramp(3000));
+        EXPECT_EQ(editor.work_area_changed, !c.goes_on);
+        EXPECT_FALSE(looks_pressed(control_box(Control::load)));
+    }
+
+    // A save that fails shows its message instead of the selector.
+    enter();
+    run_command(Control::hall);
+    editor.file_path = dir + "/gone/song.voc";
+    EXPECT_FALSE(run_main_loop(
+        script({click_box(control_box(Control::load)), answer(SaveAnswer::save), message_box_polls()})));
+    EXPECT_EQ(scripted_polls_left(), 0);
+    EXPECT_EQ(editor.file_name, "song.voc");
+    EXPECT_TRUE(editor.work_area_changed);
+}
+
+// Not saved for a load that was then cancelled in the selector, the changes
+// are still those of the loaded file, and saved there.
+TEST_F(UnsavedChangesTest, AfterACancelledLoadTheChangesAreSavedToTheLoadedFile) {
+    std::filesystem::create_directory("music");
+    write_file_bytes("music/take.voc", voice_file_bytes(ramp(3000)));
+    enter();
+    ASSERT_TRUE(load_named_file(dir + "/music/take.voc"));
+    show_whole_sample();
+    run_command(Control::volume_down);
+    const std::vector<uint8_t> edited = work_area_samples();
+    EXPECT_FALSE(run_main_loop(
+        script({click_box(control_box(Control::load)), answer(SaveAnswer::dont_save), cancel_selector_polls()})));
+    EXPECT_EQ(editor.file_path, dir + "/music/take.voc");
+    EXPECT_TRUE(run_main_loop(script({idle_poll(), answer(SaveAnswer::save)}), true));
+    EXPECT_EQ(editor.message_code, message_none);
+    EXPECT_EQ(saved_samples("music/take.voc"), edited);
+    EXPECT_FALSE(file_exists("take.voc"));
+}
+
+// A window closed while a dialog or a box waits ends it as its Cancel (or
+// its button) would, the screen under it restored, and the close is left
+// for the main screen to ask about.
+TEST_F(UnsavedChangesTest, AClosedWindowEndsTheDialogsAndBoxesForTheQuestion) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"setup dialog", [] { run_setup_dialog(); }},
+        {"file selector", [] { EXPECT_EQ(choose_file(), 0); }},
+        {"message box",
+         [] {
+             editor.message_code = message_disk_full;
+             show_message_box();
+             EXPECT_EQ(editor.message_code, message_none);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enter();
+        run_command(Control::echo);
+        const std::vector<uint8_t> screen = whole_screen();
+        const uint8_t hall = editor.hall_intensity;
+        clear_quit_request();
+        request_window_close();
+        use_scripted_pointer(script({idle_poll(), idle_poll(), idle_poll()}));
+        try {
+            c.run();
+        } catch (const ProcessEnded&) {
+            ADD_FAILURE() << "the close ended the program";
+        }
+        EXPECT_TRUE(window_close_held());
+        EXPECT_EQ(whole_screen(), screen);
+        EXPECT_EQ(editor.hall_intensity, hall);
+        EXPECT_TRUE(take_window_close());
+        EXPECT_FALSE(window_close_held());
+    }
 }

@@ -104,7 +104,7 @@ void handle_event(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            request_quit();
+            request_window_close();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             window_resized();
@@ -136,7 +136,7 @@ void handle_event(const SDL_Event& event) {
         }
         break;
     case SDL_QUIT:
-        request_quit();
+        request_window_close();
         break;
     case SDL_DROPBEGIN:
     case SDL_DROPCOMPLETE:
