@@ -117,8 +117,9 @@ void draw_history_field(const HistoryField& field, bool available) {
     set_colour(15);
     set_fill(11);
     outlined_bar(field.box.x1, field.box.y1, field.box.x2, field.box.y2);
+    constexpr int glyph_width = 8;
     const std::string caption = cp437(chosen_text(field.caption));
-    const int x = (field.box.x1 + field.box.x2 + 1) / 2 - 4 * static_cast<int>(caption.size());
+    const int x = (field.box.x1 + field.box.x2 + 1) / 2 - glyph_width * static_cast<int>(caption.size()) / 2;
     const int y = status_text.y;
     if (available) {
         draw_shadow_text(x, y, caption, 8, 15);
