@@ -85,7 +85,10 @@ bool show_in_window(std::string_view cp437_text) {
 }
 
 void wait_for_click_or_key() {
+    // Nothing is asked any more, whatever changes are lost: closing the
+    // window ends the wait.
     set_quit_handler(end_with_pending_code);
+    set_close_guard(nullptr);
     key_presses();
     while (poll_pointer().buttons == 0) {
         if (key_presses() != 0) return;
