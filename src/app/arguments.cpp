@@ -147,6 +147,10 @@ std::string usage_text() {
            "File Save, Ctrl+O File Load, Ctrl+Q EXIT; Escape stops a playback or a\n"
            "recording. The mouse does everything as well.\n"
            "\n"
+           "After an edit, EXIT, closing the window, File Load and a dropped file\n"
+           "first ask \"Save changes?\": Return saves (as File Save does), N goes on\n"
+           "without saving, Escape cancels.\n"
+           "\n"
            "A voice file dropped on the window while the main screen waits is loaded\n"
            "as File Load would load it. See tonspindel(1).\n";
 }

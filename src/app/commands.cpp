@@ -109,7 +109,12 @@ void play_buffer_command() {
 void load_command() {
     const std::string kept_path = editor.file_path;
     const std::string kept_name = editor.file_name;
-    if (choose_file() == 0) return;
+    // File Save writes to file_path: a choice cancelled in a selector that
+    // opened elsewhere must not move it.
+    if (choose_file() == 0) {
+        editor.file_path = kept_path;
+        return;
+    }
     if (!run_loading_flow()) {
         editor.file_path = kept_path;
         editor.file_name = kept_name;
@@ -136,9 +141,7 @@ void load_dropped_file(const std::string& path) {
 }
 
 void save_file_command() {
-    const std::string shown_name = editor.file_name;
     save_work_area_file();
-    if (editor.file_name == shown_name) return;
     hide_pointer();
     draw_name_field();
     show_pointer();

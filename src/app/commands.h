@@ -12,8 +12,8 @@ void play_work_area();
 void play_marked_part();
 // The whole buffer play_buffer; the play box names it "Puffer.%03d".
 void play_buffer_command();
-// A new file from the selector; a refusal keeps the work area, file_path and
-// file_name.
+// A new file from the selector; Cancel or a refusal keeps the work area,
+// file_path and file_name.
 void load_command();
 // The file at this path through the same loading flow, as if the selector
 // had chosen it; a name ending in ".sam" loads as such, any other as a voice
@@ -26,7 +26,8 @@ bool load_named_file(const std::string& path);
 void load_dropped_file(const std::string& path);
 
 // File Save; the name field then shows the file written, which after a
-// converted load is another than the loaded one.
+// converted load is another than the loaded one, and the unsaved changes
+// gone.
 void save_file_command();
 
 // The rate readout and the name field of a newly loaded file.

@@ -11,6 +11,7 @@
 #include "app/marks.h"
 #include "app/readout_controls.h"
 #include "app/toggles.h"
+#include "app/unsaved_changes.h"
 #include "core/editor_state.h"
 #include "edit/buffer_ops.h"
 #include "edit/delay_effects.h"
@@ -218,7 +219,7 @@ constexpr NamedControl named_controls[] = {
       .redraw = Redraw::done_or_failed_in_place})},
     {Control::load, {{{480, 420, 600, 450}, file_caption, {" File Load", " File Laden"}, {"   PC.VOC", "   PC.VOC"},
      {&EditorState::load_format, 69, {483, 436, 582, 448}, {486, 439}, {510, 439}, false}, {}},
-     {.action = reported_by_itself<load_command>}}},
+     {.precheck = changes_may_go, .action = reported_by_itself<load_command>}}},
     {Control::save, {{{480, 450, 600, 480}, file_caption, {" File Save", " Speichern"}, {"   PC.VOC", "   PC.VOC"},
      {&EditorState::save_format, 71, {483, 466, 582, 478}, {486, 469}, {510, 469}, false, 2}, {}},
      {.guard = marked, .action = reported_by_itself<save_file_command>}}},
@@ -338,6 +339,9 @@ void run_pressed_command(const ControlCommand& command) {
         if (command.redraw == Redraw::with_rates_when_done) draw_rate_readouts();
     }
     if (command.progress_code != message_none) clear_progress();
+    // An edit that wrote the work area leaves changes File Save has not
+    // written; a buffer written is not saved by it.
+    if (outcome.change == ChangeKind::in_place || outcome.change == ChangeKind::new_work_area) note_change();
 }
 
 // What a click on the control's face does, also for the key that stands for it.

@@ -40,7 +40,7 @@ enum class Redraw : uint8_t {
 struct ControlCommand {
     bool right_edge = false;               // the face's right edge counts as inside
     bool (*guard)() = nullptr;             // nothing at all happens unless it holds
-    bool (*precheck)() = nullptr;          // after the press; sets message_code when it fails
+    bool (*precheck)() = nullptr;          // after the press; sets message_code when it fails, unless asked
     uint64_t (*free_bound)() = nullptr;    // free_disk_space must exceed it
     uint64_t (*growth_bound)() = nullptr;  // the sample count after the action, within the longest work area
     MessageCode progress_code = message_none;

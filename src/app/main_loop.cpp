@@ -7,12 +7,15 @@
 #include "app/control_table.h"
 #include "app/commands.h"
 #include "app/held_squares.h"
+#include "app/hit_area.h"
 #include "app/loop_state.h"
 #include "app/marks.h"
 #include "app/readout_controls.h"
 #include "app/toggles.h"
+#include "app/unsaved_changes.h"
 #include "core/editor_state.h"
 #include "platform/dropped_files.h"
+#include "platform/quit.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -31,7 +34,8 @@ struct AcceptingDrops {
 };
 
 // Only this wait takes dropped files: a file dropped on the main screen is
-// loaded as File Load loads a chosen one, and its message shown at once.
+// loaded as File Load loads a chosen one, and its message shown at once. A
+// window close held for a question ends the wait as a press does.
 PointerPoll poll_until_pressed() {
     for (;;) {
         PointerPoll poll;
@@ -42,10 +46,10 @@ PointerPoll poll_until_pressed() {
             dropped = take_dropped_file();
         }
         if (dropped) {
-            load_dropped_file(*dropped);
+            if (changes_may_go()) load_dropped_file(*dropped);
             if (editor.message_code != message_none) show_message_box();
         }
-        if (poll.buttons != 0 || poll.key != Key::none) return poll;
+        if (poll.buttons != 0 || poll.key != Key::none || window_close_held()) return poll;
     }
 }
 
@@ -64,6 +68,19 @@ int wait_in_button_field() {
         if (buttons == 0) loop_state.repeat_delay = initial_repeat_delay;
     } while (buttons != 0 && counter < loop_state.repeat_delay);
     return buttons;
+}
+
+// EXIT, Ctrl+Q and a closed window end the loop only when the changes may
+// go; otherwise the editor goes on, EXIT released again, and the message of
+// a save that failed is shown.
+void end_when_changes_may_go() {
+    if (changes_may_go()) {
+        loop_state.quit_requested = 1;
+        return;
+    }
+    if (loop_state.quit_requested == 1) release(control_box(Control::exit));
+    loop_state.quit_requested = 0;
+    if (editor.message_code != message_none) show_message_box();
 }
 
 }  // namespace
@@ -96,5 +113,9 @@ void square_regions(const PointerPoll& poll) {
 }
 
 void main_loop() {
-    while (loop_state.quit_requested == 0) main_loop_pass();
+    while (loop_state.quit_requested == 0) {
+        main_loop_pass();
+        const bool window_closed = take_window_close();
+        if (window_closed || loop_state.quit_requested == 1) end_when_changes_may_go();
+    }
 }

@@ -12,6 +12,7 @@
 #include "app/control_table.h"
 #include "app/converter.h"
 #include "app/main_loop.h"
+#include "app/unsaved_changes.h"
 #include "core/editor_state.h"
 #include "core/screen_hooks.h"
 #include "platform/clock.h"
@@ -92,7 +93,10 @@ bool show_in_window(std::string_view cp437_text) {
 }
 
 void wait_for_click_or_key() {
+    // Nothing is asked any more, whatever changes are lost: closing the
+    // window ends the wait.
     set_quit_handler(end_with_pending_code);
+    set_close_guard(nullptr);
     key_presses();
     while (poll_pointer().buttons == 0) {
         if (key_presses() != 0) return;
@@ -367,4 +371,5 @@ void install_hooks() {
     set_main_screen_controls(main_screen_controls);
     set_decoded_sound_hooks(
         {plain_sound_endings, decodable_endings, decoding_rate_hz, write_decoded_voice_file, message_text_utf8});
+    set_close_guard(changes_unsaved);
 }

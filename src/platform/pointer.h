@@ -15,7 +15,8 @@ int pointer_reset();
 // each in the mean (they come in bursts between short sleeps); one that
 // finds none may wait up to 10 ms for input. When the user
 // has asked to end the program (window closed, SIGINT, SIGTERM) the poll runs
-// the quit handler instead of returning.
+// the quit handler instead of returning, unless a close is held
+// (platform/quit.h).
 PointerPoll poll_pointer();
 // During a long piece of work: take the window's events and bring it up to
 // date, so that it goes on answering; a request to end is acted on here as

@@ -19,6 +19,12 @@ constexpr int signal_exit_base = 128;
 QuitHandler quit_handler = nullptr;
 bool handler_running = false;
 
+// Only the window's events close it, on the main thread.
+bool close_pending = false;
+CloseGuard close_guard = nullptr;
+
+bool close_held() { return close_pending && close_guard != nullptr && close_guard(); }
+
 extern "C" void on_quit_signal(int signal_number) {
     if (end_at_once.load()) {
         delete_held_lock_file_in_signal();
@@ -46,15 +52,30 @@ void ignore_write_signals() {
 }
 
 void request_quit() { quit_pending.store(true); }
-bool quit_requested() { return quit_pending.load(); }
-void clear_quit_request() { quit_pending.store(false); }
+void request_window_close() { close_pending = true; }
+bool quit_requested() { return quit_pending.load() || (close_pending && !close_held()); }
+
+void clear_quit_request() {
+    quit_pending.store(false);
+    close_pending = false;
+}
+
 void set_quit_handler(QuitHandler handler) { quit_handler = handler; }
+void set_close_guard(CloseGuard guard) { close_guard = guard; }
+bool window_close_held() { return close_held(); }
+
+bool take_window_close() {
+    const bool held = close_held();
+    if (held) close_pending = false;
+    return held;
+}
 
 void run_quit_handler() {
     // The handler may poll the pointer while it stops playback; those polls
     // must not start the handler again.
     if (handler_running) return;
     quit_pending.store(false);
+    close_pending = false;
     if (quit_handler == nullptr) end_process(0);
     struct Running {
         Running() { handler_running = true; }

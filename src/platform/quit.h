@@ -1,10 +1,11 @@
 #pragma once
 // A request to end the program from outside: the window closed, SIGINT or
 // SIGTERM, or a scripted pointer that ran out. It is acted on at the next
-// pointer poll, which calls the quit handler. Also the signals that must
-// never end it.
+// pointer poll, which calls the quit handler; a closed window only while the
+// close guard lets it. Also the signals that must never end it.
 
 using QuitHandler = void (*)();
+using CloseGuard = bool (*)();
 
 void install_quit_signals();
 // Until the window exists nothing polls, and opening the display may wait
@@ -19,9 +20,20 @@ void end_at_once_on_quit_signal(bool at_once);
 // the process.
 void ignore_write_signals();
 void request_quit();
+// The window's close button, or the desktop asking the program to quit.
+void request_window_close();
+// True when the next poll must run the quit handler: a quit, or a window
+// close that the guard does not hold.
 bool quit_requested();
 void clear_quit_request();
 void set_quit_handler(QuitHandler handler);
+// While the guard answers true (there is something to ask about first), a
+// window close is held instead: the polls go on, and the close waits until
+// the program takes it.
+void set_close_guard(CloseGuard guard);
+bool window_close_held();
+// The held close, taken away: true when there was one.
+bool take_window_close();
 // Called by the poll when a quit is pending; runs the handler (which ends the
 // program) or, without one, ends the process with code 0.
 void run_quit_handler();

@@ -81,8 +81,10 @@ bool run_voice_loading_flow(bool& converted_load) {
 }
 
 // File Save writes only into the directory the loaded file was in, never
-// into another one that takes that directory's name later.
+// into another one that takes that directory's name later. A file just
+// loaded has no changes to lose.
 void remember_loaded_file(bool converted_load) {
+    editor.work_area_changed = false;
     editor.loaded_file_converted = converted_load;
     editor.paths_of_this_run.push_back(editor.file_path);
     const std::string directory = std::filesystem::path(editor.file_path).parent_path().string();

@@ -17,7 +17,8 @@
 // that is no plain voice file is converted (sound/converting.h) at the time
 // constant of the rate shown, as a ".sam" file is loaded, and measured by its
 // converted length. With load_format 1 the file is read as a ".sam" file
-// (sam_format.h): the same measure, free-space test and growth limit.
+// (sam_format.h): the same measure, free-space test and growth limit. A
+// work area loaded has no unsaved changes.
 bool run_loading_flow();
 // The time constant of the current sample_rate, for everything written or
 // played at it: the loaded voice file's own while sample_rate is the rate it

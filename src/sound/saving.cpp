@@ -392,6 +392,7 @@ void save_work_area_file() {
     const std::string target = converted ? converted_save_path(editor.file_path, editor.save_format)
                                          : save_target_path(editor.file_path, editor.save_format);
     const bool saved = save_to(target, loaded, size, progress_save_file, writers.at(editor.save_format));
+    if (saved) editor.work_area_changed = false;
     if (saved && converted) editor.file_name = name_part(target);
 }
 

@@ -30,7 +30,8 @@ inline constexpr char save_journal_complete = 'c';
 
 // File Save: the work area to the loaded file's path (ending after
 // save_format), or beside a converted one, under progress_save_file. After a
-// converted load, file_name becomes the saved file's name.
+// converted load, file_name becomes the saved file's name. Once written,
+// the work area has no unsaved changes.
 // message_disk_full when the target's file system has too little room,
 // message_save_failed when the file could not be written or the loaded
 // file's directory is no longer at its path; the old file then stays as it

@@ -13,6 +13,7 @@
 #include "platform/drives.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
+#include "platform/quit.h"
 #include "platform/window.h"
 #include "sound/converting.h"
 #include "sound/name_endings.h"
@@ -388,9 +389,11 @@ Next handle_click(Selector& s, int x, int y) {
     return Next::poll;
 }
 
+// A window close held for a question ends the selector as Cancel does.
 int run_selector(Selector& s) {
     for (;;) {
         PointerPoll poll = poll_pointer();
+        if (window_close_held()) return 0;
         if (poll.buttons == 0 && editor.disk_error_drive == 0) continue;
         left_presses();
         delay_ms(double_click_window_ms);

@@ -42,6 +42,13 @@ struct FixedText {
 
 constexpr FixedText status_text{288, {"File:               Tonspindel", "File:               Tonspindel", 10, 10}};
 
+struct HistoryField {
+    ScreenRect box;
+    TwoLanguageText caption;  // centred on the field
+};
+constexpr HistoryField undo{undo_field, {"Undo", "Zurück"}};
+constexpr HistoryField redo{redo_field, {"Redo", "Vor"}};
+
 constexpr FixedText fixed_texts[] = {
     {305, {"Mark 1    Mark 2", "Marke 1   Marke 2", 497, 493}},
     // Its arrows fall on the four mark squares; the numbers lie under the readout bars.
@@ -104,9 +111,35 @@ void draw_fixed_text(const FixedText& text) { draw_chosen_text(text.text, text.y
 
 void draw_box(const ScreenRect& box) { draw_raised_box(box.x1, box.y1, box.x2, box.y2); }
 
+// As the name field: a white outline, its fill, white text over a dark edge;
+// greyed, the text is its dark edge alone.
+void draw_history_field(const HistoryField& field, bool available) {
+    set_colour(15);
+    set_fill(11);
+    outlined_bar(field.box.x1, field.box.y1, field.box.x2, field.box.y2);
+    constexpr int glyph_width = 8;
+    const std::string caption = cp437(chosen_text(field.caption));
+    const int x = (field.box.x1 + field.box.x2 + 1) / 2 - glyph_width * static_cast<int>(caption.size()) / 2;
+    const int y = status_text.y;
+    if (available) {
+        draw_shadow_text(x, y, caption, 8, 15);
+        return;
+    }
+    set_colour(8);
+    draw_text(x, y, caption);
+}
+
 }  // namespace
 
 void set_main_screen_controls(std::span<const ControlFace> records) { controls = records; }
+
+void draw_history_fields(bool undo_available, bool redo_available) {
+    hide_pointer();
+    set_line_style(LineStyle::solid);
+    draw_history_field(undo, undo_available);
+    draw_history_field(redo, redo_available);
+    show_pointer();
+}
 
 void draw_main_screen() {
     graphics_mode();
@@ -128,6 +161,7 @@ void draw_main_screen() {
     set_fill(3);
     outlined_bar(status_title_part.x1, status_title_part.y1, status_title_part.x2, status_title_part.y2);
     draw_fixed_text(status_text);
+    draw_history_fields(false, false);
 
     reset_toggles_and_buffers();
 

@@ -18,6 +18,10 @@ inline constexpr ScreenRect progress_strip{0, 271, 639, 281};
 inline constexpr ScreenRect progress_frame{1, 271, 638, 281};
 inline constexpr ScreenRect status_name_part{1, 285, 165, 299};
 inline constexpr ScreenRect status_title_part{165, 285, 638, 299};
+// Fields of the status bar's free right end, over the title part: Undo and
+// Redo, each where a click on it is to be taken.
+inline constexpr ScreenRect undo_field{518, 285, 578, 299};
+inline constexpr ScreenRect redo_field{578, 285, 638, 299};
 
 // Readout panels: grey face, black outline, sunken upper-left edges.
 inline constexpr ScreenRect mark1_panel{480, 300, 560, 330};

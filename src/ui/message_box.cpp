@@ -8,6 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
+#include "platform/quit.h"
 #include "platform/window.h"
 #include "ui/main_screen_layout.h"
 #include "ui/two_languages.h"
@@ -175,12 +176,16 @@ void show_message_box() {
     draw_message_box(editor.message_code);
     show_pointer();
 
-    while (!on_message_button(poll_pointer())) {
-    }
-    hide_pointer();
-    draw_message_button_pressed();
-    show_pointer();
-    while (poll_pointer().buttons != 0) {
+    // A window close held for a question takes the box away as its button
+    // does, so that the question comes.
+    PointerPoll poll = poll_pointer();
+    while (!on_message_button(poll) && !window_close_held()) poll = poll_pointer();
+    if (on_message_button(poll)) {
+        hide_pointer();
+        draw_message_button_pressed();
+        show_pointer();
+        while (poll_pointer().buttons != 0) {
+        }
     }
 
     hide_pointer();

@@ -116,9 +116,11 @@ void wait_while_sounding() {
         const uint64_t pass_start_ms = clock_ms();
         const PointerPoll poll = poll_pointer();
         const bool right_alone = (poll.buttons & (left_button | right_button)) == right_button;
-        // Ctrl+Q ends the editor as closing the window does: the sound is stopped first.
-        if (poll.key == Key::ctrl_q) request_quit();
-        if (right_alone || poll.key == Key::escape || (editor.recording_active == 1 && record_seconds_left == 0)) {
+        // Ctrl+Q ends the editor as closing the window does: the sound is
+        // stopped first, and a close held for a question stops it too.
+        if (poll.key == Key::ctrl_q) request_window_close();
+        if (right_alone || poll.key == Key::escape || window_close_held() ||
+            (editor.recording_active == 1 && record_seconds_left == 0)) {
             driver_stop();
         }
         if (editor.recording_active == 1) {

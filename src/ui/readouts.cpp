@@ -67,9 +67,12 @@ void draw_rate_readouts() {
 
 void draw_name_field() {
     // Names are kept whole; as many glyphs as fit the field are drawn, the
-    // shadow copy one pixel right of the last one included.
+    // shadow copy one pixel right of the last one included, an asterisk for
+    // unsaved changes among them.
     constexpr std::size_t glyph_width = 8;
     constexpr std::size_t fitting =
         static_cast<std::size_t>(name_field.bar.x2 - name_field.text.x) / glyph_width;
-    draw_field(name_field, 11, clipped_name(editor.file_name, fitting), 8, 15);
+    const bool changed = editor.work_area_changed;
+    const std::string shown = clipped_name(editor.file_name, changed ? fitting - 1 : fitting) + (changed ? "*" : "");
+    draw_field(name_field, 11, shown, 8, 15);
 }

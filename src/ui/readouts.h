@@ -18,5 +18,6 @@ void draw_rate_readout();
 // After the rate changed: the rate readout, and the length readout where it
 // shows seconds.
 void draw_rate_readouts();
-// file_name in the name field of the status bar, clipped to the field.
+// file_name in the name field of the status bar, clipped to the field, and
+// an asterisk after it while the work area has unsaved changes.
 void draw_name_field();

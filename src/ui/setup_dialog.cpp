@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
+#include "platform/quit.h"
 #include "ui/two_languages.h"
 #include "ui/widgets.h"
 
@@ -142,11 +143,13 @@ void run_setup_dialog() {
     for (int row = 1; row <= row_count; ++row) press_button(option_box(row, row_value(row)));
     show_pointer();
 
+    // A window close held for a question ends the dialog as CANCEL does.
     Outcome outcome = Outcome::open;
     while (outcome == Outcome::open) {
         PointerPoll poll = poll_pointer();
-        while (poll.buttons == 0) poll = poll_pointer();
+        while (poll.buttons == 0 && !window_close_held()) poll = poll_pointer();
         if (poll.buttons == left_button) outcome = handle_click(poll.x, poll.y);
+        if (outcome == Outcome::open && window_close_held()) outcome = Outcome::cancelled;
         while (poll.buttons != 0) poll = poll_pointer();
     }
     if (outcome == Outcome::cancelled) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/control_table.h"
 #include "app/main_loop.h"
 #include "app/marks.h"
@@ -263,6 +265,25 @@ TEST_F(CommandsTest, CancelInTheLoadSelectorChangesNothing) {
     EXPECT_EQ(editor.message_code, message_none);
     EXPECT_EQ(editor.file_name, "SOUND.VOC");
     EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
+}
+
+// File Save writes where the loaded file lies: a choice cancelled in the
+// selector, which opens elsewhere, does not move that.
+TEST_F(CommandsTest, CancelInTheLoadSelectorKeepsWhereFileSaveWrites) {
+    std::filesystem::create_directory("music");
+    write_file_bytes("music/take.voc", voice_file_bytes(ramp(3000)));
+    enter_main_screen(ramp(100));
+    ASSERT_TRUE(load_named_file(dir + "/music/take.voc"));
+    show_whole_sample();
+    EXPECT_FALSE(run_main_loop(script({load_click, cancel_selector_polls()})));
+    EXPECT_EQ(editor.file_path, dir + "/music/take.voc");
+    run_command(Control::reverse);
+    const std::vector<uint8_t> reversed = work_area_samples();
+    ASSERT_NE(reversed, ramp(3000));
+    EXPECT_FALSE(run_main_loop(click_box(control_box(Control::save))));
+    EXPECT_EQ(editor.message_code, 0);
+    EXPECT_EQ(read_file_bytes("music/take.voc"), voice_file_bytes(reversed));
+    EXPECT_FALSE(file_exists("take.voc"));
 }
 
 TEST_F(CommandsTest, EndingTheProgramDuringAPlaybackStopsTheCardFirst) {

@@ -30,6 +30,7 @@
 #include "ui/file_selector.h"
 #include "ui/main_screen_layout.h"
 #include "ui/message_box.h"
+#include "ui/question_box.h"
 #include "ui/setup_dialog.h"
 
 namespace {
@@ -205,5 +206,43 @@ TEST_F(DroppedFilesTest, AFileDroppedWhileADialogOrBoxWaitsIsLetGo) {
         EXPECT_FALSE(run_main_loop(script({idle_poll(), idle_poll()})));
         EXPECT_EQ(editor.file_name, "SOUND.VOC");
         EXPECT_EQ(read_file_bytes("daten.tmp"), work_area);
+    }
+}
+
+// A drop over unsaved changes asks first: Save writes the loaded file and
+// then loads the dropped one, Don't save loads it at once, Cancel loads
+// nothing.
+TEST_F(DroppedFilesTest, ADropOverUnsavedChangesAsksFirst) {
+    write_file_bytes("AAA.VOC", voice_file_bytes(std::vector<uint8_t>(300, 20)));
+    struct Case {
+        SaveAnswer answer;
+        bool loads;
+        bool saves;
+    };
+    for (const Case& c : {Case{SaveAnswer::save, true, true}, Case{SaveAnswer::dont_save, true, false},
+                          Case{SaveAnswer::cancel, false, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        std::filesystem::remove("SOUND.VOC");
+        enter_main_screen(ramp(100));
+        editor.file_path = here + "/SOUND.VOC";
+        run_command(Control::volume_up);
+        ASSERT_TRUE(editor.work_area_changed);
+        const std::vector<uint8_t> edited = work_area_samples();
+        const std::vector<uint8_t> screen = whole_screen();
+        drop({here + "/AAA.VOC"});
+        EXPECT_FALSE(run_main_loop(script({idle_poll(), click_box(save_question_button(c.answer)), idle_poll()})));
+        EXPECT_EQ(scripted_polls_left(), 0);
+        EXPECT_EQ(editor.message_code, 0);
+        EXPECT_EQ(editor.file_name, c.loads ? "AAA.VOC" : "SOUND.VOC");
+        EXPECT_EQ(work_area_samples(), c.loads ? std::vector<uint8_t>(300, 20) : edited);
+        EXPECT_EQ(editor.work_area_changed, !c.loads);
+        EXPECT_EQ(file_exists("SOUND.VOC"), c.saves);
+        if (c.saves) {
+            // At the time constant of the rate shown: the work area had no file's own.
+            EXPECT_EQ(read_file_bytes("SOUND.VOC"), voice_file_bytes(edited, 166));
+        }
+        if (!c.loads) {
+            EXPECT_TRUE(screen_is(screen));
+        }
     }
 }

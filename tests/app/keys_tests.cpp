@@ -106,6 +106,29 @@ TEST_F(KeysTest, EscapeStopsAPlaybackAndTheMainScreenTakesTheNextKey) {
     EXPECT_EQ(work_area_samples(), ramp(200000));
 }
 
+// Over unsaved changes Ctrl+Q during a playback stops it, as closing the
+// window does, and then asks: Escape goes on, N ends.
+TEST_F(KeysTest, CtrlQWhilePlayingOverChangesStopsItAndAsks) {
+    use_disk_audio(false);
+    ready_card_for_clicks();
+    set_pass_pacing_for_tests(true);
+    for (const bool ends : {false, true}) {
+        enter(ramp(200000));
+        editor.play_whole = 1;
+        run_command(Control::volume_up);
+        ASSERT_TRUE(editor.work_area_changed);
+        const std::vector<uint8_t> edited = work_area_samples();
+        EXPECT_EQ(run_main_loop(script({key(Key::space), waiting(5), key(Key::ctrl_q),
+                                        key(ends ? Key::n : Key::escape), waiting(2)})),
+                  ends);
+        EXPECT_EQ(scripted_polls_left(), ends ? 2 : 0);
+        EXPECT_EQ(driver_status(), 0);
+        EXPECT_LT(read_file_bytes(out_path).size(), 200000u);
+        EXPECT_EQ(work_area_samples(), edited);
+        EXPECT_EQ(saved_samples("song.voc"), std::vector<uint8_t>({1, 2, 3}));
+    }
+}
+
 TEST_F(KeysTest, EscapeStopsARecording) {
     use_disk_audio(false);
     ready_card_for_clicks();

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "core/editor_state.h"
 #include "platform/disk.h"
 #include "platform/disk_testing.h"
+#include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/heap_testing.h"
 #include "platform/pointer.h"
@@ -28,6 +33,7 @@
 #include "support/directory_holder.h"
 #include "support/scratch_dir.h"
 #include "support/screen_compare.h"
+#include "support/waiting.h"
 #include "support/work_area.h"
 
 namespace {
@@ -322,6 +328,39 @@ TEST_F(StartupTest, TheFatalMemoryExitRemovesEveryNumberedBufferAndTheScratchFil
     EXPECT_EQ(scratch_files_left(), std::vector<std::string>{});
     const unsigned free_bytes = free_heap_bytes();
     EXPECT_EQ(console, "\nFehler! Nur " + std::to_string(free_bytes) + " Bytes auf dem Heap.");
+}
+
+// A fatal message shown in the window ends when the window is closed, also
+// over unsaved changes: nothing is asked any more. Run in a child process,
+// so that a wait that never ends fails the test instead of holding it.
+TEST_F(StartupTest, AFatalMessageInTheWindowEndsWhenItIsClosedOverUnsavedChanges) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        use_window(true);
+        if (!graphics_mode()) _exit(90);
+        editor.work_area_changed = true;
+        SDL_Event close{};
+        close.type = SDL_WINDOWEVENT;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&close);
+        ::testing::internal::CaptureStderr();
+        try {
+            fatal_memory_exit();
+        } catch (const ProcessEnded& ended) {
+            _exit(ended.code);
+        }
+        _exit(91);
+    }
+    int status = 0;
+    const bool ended = wait_until([&] { return waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the message still waits after the window was closed";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 TEST(CriticalError, RecordsTheFailingDriveOfADiskError) {

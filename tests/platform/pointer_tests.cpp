@@ -149,3 +149,46 @@ TEST_F(Pointer, AHandlerThatPollsIsNotStartedAgain) {
     EXPECT_EQ(handler_calls, 1);
     EXPECT_EQ(nested_polls, 1);
 }
+
+namespace {
+bool hold_close = false;
+bool holding_guard() { return hold_close; }
+}  // namespace
+
+// A closed window waits while the guard holds it: the polls go on, and
+// once the guard lets go (or the close is taken) it is acted on or gone.
+// A signal is acted on at once whatever the guard says.
+TEST_F(Pointer, AClosedWindowIsHeldWhileTheGuardSaysSo) {
+    set_close_guard(holding_guard);
+    hold_close = true;
+    use_scripted_pointer({{0, 1, 1}, {0, 2, 2}, {0, 3, 3}, {0, 4, 4}, {0, 5, 5}});
+    request_window_close();
+    EXPECT_FALSE(quit_requested());
+    EXPECT_EQ(poll_pointer().x, 1);
+    EXPECT_TRUE(window_close_held());
+    EXPECT_EQ(handler_calls, 0);
+
+    EXPECT_TRUE(take_window_close());
+    EXPECT_FALSE(window_close_held());
+    EXPECT_FALSE(take_window_close());
+    hold_close = false;
+    EXPECT_EQ(poll_pointer().x, 2) << "a close taken is gone";
+
+    request_window_close();
+    hold_close = true;
+    install_quit_signals();
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_THROW(poll_pointer(), ProcessEnded);
+    EXPECT_EQ(handler_calls, 1);
+    EXPECT_FALSE(window_close_held()) << "the handler's run takes the close with it";
+
+    request_window_close();
+    EXPECT_EQ(poll_pointer().x, 3);
+    hold_close = false;
+    EXPECT_FALSE(window_close_held());
+    EXPECT_TRUE(quit_requested());
+    EXPECT_THROW(poll_pointer(), ProcessEnded);
+    EXPECT_EQ(handler_calls, 2);
+    EXPECT_EQ(scripted_polls_left(), 2);
+    set_close_guard(nullptr);
+}

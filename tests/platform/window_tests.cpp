@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -9,6 +12,9 @@
 #include "platform/graphics.h"
 #include "platform/pointer.h"
 #include "platform/pointer_testing.h"
+#include "platform/process.h"
+#include "platform/process_testing.h"
+#include "platform/quit.h"
 #include "platform/window.h"
 #include "support/scratch_dir.h"
 
@@ -151,6 +157,42 @@ TEST_F(HeadlessWindow, TellsTheTestHookOfTheFirstFrameEachTimeItIsShown) {
     unsetenv("TONSPINDEL_SHOWN_FD");
     close(hook[0]);
     close(hook[1]);
+}
+
+namespace {
+int quit_handler_calls = 0;
+void count_and_end() {
+    ++quit_handler_calls;
+    end_process(0);
+}
+bool unsaved = false;
+bool unsaved_changes() { return unsaved; }
+}  // namespace
+
+// The window's close button and the desktop's quit reach the program as a
+// close, which its guard can hold; without one held they end it at the poll.
+TEST_F(HeadlessWindow, ClosingTheWindowIsACloseTheGuardCanHold) {
+    throw_on_process_end(true);
+    set_quit_handler(count_and_end);
+    set_close_guard(unsaved_changes);
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    for (SDL_Event& event : {std::ref(close), std::ref(quit)}) {
+        clear_quit_request();
+        quit_handler_calls = 0;
+        unsaved = true;
+        SDL_PushEvent(&event);
+        EXPECT_NO_THROW(poll_pointer());
+        EXPECT_TRUE(window_close_held());
+        unsaved = false;
+        EXPECT_THROW(poll_pointer(), ProcessEnded);
+        EXPECT_EQ(quit_handler_calls, 1);
+    }
+    set_close_guard(nullptr);
+    set_quit_handler(nullptr);
 }
 
 TEST(WindowDrivers, DummyDriverRunsHeadless) {

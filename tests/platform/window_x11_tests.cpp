@@ -125,6 +125,30 @@ TEST_F(X11Window, AResizedWindowKeepsWholeScaleWhereItFitsAndShrinksOtherwise) {
     EXPECT_EQ(window_layout().scale, 2);
 }
 
+// The keys the question boxes take and those that stand for Undo and Redo,
+// from the real keyboard: each comes with the next poll. A key the editor
+// does not know comes with none, so the one sent after it is the one seen.
+TEST_F(X11Window, TheKeysOfTheQuestionsAndOfUndoAndRedoComeWithThePolls) {
+    struct Case {
+        const char* keys;
+        Key expected;
+    };
+    for (const Case& c : {Case{"Return", Key::return_key}, Case{"KP_Enter", Key::return_key}, Case{"n", Key::n},
+                          Case{"shift+n", Key::n}, Case{"y", Key::y}, Case{"j", Key::j},
+                          Case{"ctrl+z", Key::ctrl_z}, Case{"ctrl+shift+z", Key::ctrl_shift_z},
+                          Case{"ctrl+y", Key::ctrl_y}, Case{"ctrl+n space", Key::space},
+                          Case{"alt+z space", Key::space}, Case{"z space", Key::space}}) {
+        SCOPED_TRACE(c.keys);
+        send("windowfocus --sync " + window_id + " key --clearmodifiers " + c.keys);
+        PointerPoll poll;
+        EXPECT_TRUE(wait_until([&] {
+            poll = poll_pointer();
+            return poll.key != Key::none;
+        }));
+        EXPECT_EQ(poll.key, c.expected);
+    }
+}
+
 // The window's own pixels, read back from the X server by ImageMagick: each
 // "X,Y" of the list as RRGGBB, space-separated.
 static std::string window_pixels(const std::string& window_id, const std::string& points) {

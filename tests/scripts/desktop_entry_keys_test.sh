@@ -47,11 +47,6 @@ open_in() {
   wait_until_shown 2
 }
 
-press_key() {
-  xdotool windowfocus --sync "$window" 2>/dev/null
-  xdotool key --clearmodifiers "$1"
-}
-
 inode() { stat -c %i "$1"; }
 
 open_in first "$work/music/a.voc"

@@ -124,5 +124,28 @@ click() {
   xdotool click 1
 }
 
+# screen_pixels X Y [X Y ...]: the colours (RRGGBB, space-separated) the
+# window shows at these points of the 640x480 screen.
+screen_pixels() {
+  local format="" shot
+  shot=$(mktemp --suffix=.png)
+  while (($# >= 2)); do
+    format+="${format:+ }%[hex:p{$(($1 * scale)),$(($2 * scale))}]"
+    shift 2
+  done
+  import -silent -window "$window" "$shot" 2>/dev/null && convert "$shot" -format "$format" info: 2>/dev/null
+  rm -f "$shot"
+}
+
+# close_window: the window's close button, as a window manager sends it
+# (WM_DELETE_WINDOW); the X server has no window manager of its own.
+close_window() { "$CLOSE_X_WINDOW" "$window" || fail "the window could not be asked to close"; }
+
+# press_key KEY: the key in the editor's window.
+press_key() {
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  xdotool key --clearmodifiers "$1"
+}
+
 # wait_for_end: the editor has ended within the deadline.
 wait_for_end() { wait_until editor_ended; }

@@ -101,11 +101,13 @@ void enter_main_screen(const std::vector<uint8_t>& samples, uint8_t time_constan
     editor.part_caption = cp437("   Part");
     make_work_area(samples, time_constant);
     editor.file_name = "SOUND.VOC";
+    editor.work_area_changed = false;
     show_whole_sample();
 }
 
-bool run_main_loop(const std::vector<PointerPoll>& polls) {
+bool run_main_loop(const std::vector<PointerPoll>& polls, bool window_closed) {
     clear_quit_request();
+    if (window_closed) request_window_close();
     set_quit_handler(polls_ran_out);
     use_scripted_pointer(polls);
     bool exited = true;

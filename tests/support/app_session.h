@@ -33,11 +33,14 @@ struct RunResult {
 RunResult run_editor(const std::vector<std::string>& arguments, const std::vector<PointerPoll>& polls);
 
 // The main screen in English with a work area of these samples shown whole,
-// as start-up leaves it before the main loop, and the loop state as at start.
+// as start-up leaves it before the main loop (nothing unsaved), and the loop
+// state as at start.
 void enter_main_screen(const std::vector<uint8_t>& samples, uint8_t time_constant = 165);
-// main_loop on these polls. True when EXIT ended it; false when the polls
-// ran out first.
-bool run_main_loop(const std::vector<PointerPoll>& polls);
+// main_loop on these polls. True when the loop ended (EXIT, or a closed
+// window it asked about); false when the quit handler ran instead: the polls
+// ran out, or a close was not held. With window_closed the window has been
+// closed before the first poll.
+bool run_main_loop(const std::vector<PointerPoll>& polls, bool window_closed = false);
 
 // A box drawn pressed: its upper-left bevel is dark.
 bool looks_pressed(const ScreenRect& box);

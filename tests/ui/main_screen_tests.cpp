@@ -182,7 +182,11 @@ TEST_F(MainScreenTest, LanguagesDifferOnlyInTheirTexts) {
 
     // Captions lie inside their boxes' faces; the panel headings and the
     // EXIT/ENDE letters in their own rows.
-    std::vector<Rect> text_areas = {{483, 302, 637, 314}, {483, 332, 622, 344}, {603, 423, 636, 477}};
+    std::vector<Rect> text_areas = {{483, 302, 637, 314},
+                                    {483, 332, 622, 344},
+                                    {603, 423, 636, 477},
+                                    {undo_field.x1 + 1, undo_field.y1 + 1, undo_field.x2 - 1, undo_field.y2 - 1},
+                                    {redo_field.x1 + 1, redo_field.y1 + 1, redo_field.x2 - 1, redo_field.y2 - 1}};
     for (const Control control :
          {Control::show_full, Control::show_part, Control::soundless, Control::delete_part, Control::speed_down,
           Control::speed_up, Control::hall, Control::echo, Control::room, Control::play, Control::volume_up,
@@ -210,6 +214,8 @@ TEST_F(MainScreenTest, LanguagesDifferOnlyInTheirTexts) {
     EXPECT_GT(changes[0], 0) << "mark heading";
     EXPECT_GT(changes[1], 0) << "length label";
     EXPECT_GT(changes[2], 0) << "EXIT / ENDE";
+    EXPECT_GT(changes[3], 0) << "Undo / Zurück";
+    EXPECT_GT(changes[4], 0) << "Redo / Vor";
 }
 TEST_F(MainScreenTest, LeavesThePointerShownAfterAReset) {
     ASSERT_NE(pointer_reset(), 0);
@@ -240,3 +246,63 @@ INSTANTIATE_TEST_SUITE_P(Screens, MainScreenGoldenTest,
                                            GoldenCase{"main_screen_german", 0, 0},
                                            GoldenCase{"main_screen_plain", 1, 1}),
                          [](const ::testing::TestParamInfo<GoldenCase>& param_info) { return std::string(param_info.param.name); });
+
+struct HistoryCase {
+    const char* name;
+    uint8_t english;
+};
+
+void PrintTo(const HistoryCase& c, std::ostream* out) { *out << c.name; }
+
+class HistoryFieldsGoldenTest : public MainScreenTest, public ::testing::WithParamInterface<HistoryCase> {};
+
+// Both fields with something to take back; the main screen's own goldens
+// show them greyed, as it starts.
+TEST_P(HistoryFieldsGoldenTest, AvailableTheyLookAsTheirGoldenImage) {
+    editor.english = GetParam().english;
+    draw_main_screen();
+    draw_history_fields(true, true);
+    EXPECT_TRUE(screen_matches_golden(golden_path("ui", GetParam().name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HistoryFieldsGoldenTest,
+                         ::testing::Values(HistoryCase{"main_screen_history_english", 1},
+                                           HistoryCase{"main_screen_history_german", 0}),
+                         [](const ::testing::TestParamInfo<HistoryCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+// Each field shows its own state, and nothing outside the two fields
+// changes with them.
+TEST_F(MainScreenTest, EachHistoryFieldShowsItsOwnStateAndTouchesNothingElse) {
+    const auto field_pixels = [](const ScreenRect& box) { return screen_area(box.x1, box.y1, box.x2, box.y2); };
+    for (const uint8_t english : {uint8_t{1}, uint8_t{0}}) {
+        editor.english = english;
+        draw_main_screen();
+        const std::vector<uint8_t> greyed = whole_screen();
+        const std::vector<uint8_t> undo_greyed = field_pixels(undo_field);
+        const std::vector<uint8_t> redo_greyed = field_pixels(redo_field);
+        draw_history_fields(true, true);
+        const std::vector<uint8_t> undo_available = field_pixels(undo_field);
+        const std::vector<uint8_t> redo_available = field_pixels(redo_field);
+        EXPECT_NE(undo_available, undo_greyed);
+        EXPECT_NE(redo_available, redo_greyed);
+        const std::vector<uint8_t> available = whole_screen();
+        for (int y = 0; y < screen_height; ++y) {
+            for (int x = 0; x < screen_width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y * screen_width + x);
+                if (available[i] == greyed[i]) continue;
+                const bool in_fields = inside({undo_field.x1, undo_field.y1, redo_field.x2, redo_field.y2}, x, y);
+                EXPECT_TRUE(in_fields) << "(" << x << "," << y << ")";
+            }
+        }
+        draw_history_fields(true, false);
+        EXPECT_EQ(field_pixels(undo_field), undo_available);
+        EXPECT_EQ(field_pixels(redo_field), redo_greyed);
+        draw_history_fields(false, true);
+        EXPECT_EQ(field_pixels(undo_field), undo_greyed);
+        EXPECT_EQ(field_pixels(redo_field), redo_available);
+        draw_history_fields(false, false);
+        EXPECT_EQ(whole_screen(), greyed);
+    }
+}

@@ -55,17 +55,26 @@ int button_bit(Uint8 sdl_button) {
     return 0;
 }
 
-// Space and Escape alone; S, O and Q with Ctrl (and no Alt, which belongs
-// to the desktop).
+// Space, Escape, Return (the keypad's too), N, Y and J alone, Shift allowed;
+// S, O, Q, Z and Y with Ctrl (and no Alt, which belongs to the desktop), Z
+// also with Ctrl and Shift. The letters are those the keyboard's layout
+// gives, so Z is where a German keyboard has it.
 Key key_of(const SDL_Keysym& keysym) {
     const bool ctrl = (keysym.mod & KMOD_CTRL) != 0 && (keysym.mod & KMOD_ALT) == 0;
+    const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
     const bool plain = (keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0;
     switch (keysym.sym) {
         case SDLK_SPACE: return plain ? Key::space : Key::none;
         case SDLK_ESCAPE: return plain ? Key::escape : Key::none;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return plain ? Key::return_key : Key::none;
+        case SDLK_n: return plain ? Key::n : Key::none;
+        case SDLK_j: return plain ? Key::j : Key::none;
+        case SDLK_y: return plain ? Key::y : ctrl ? Key::ctrl_y : Key::none;
         case SDLK_s: return ctrl ? Key::ctrl_s : Key::none;
         case SDLK_o: return ctrl ? Key::ctrl_o : Key::none;
         case SDLK_q: return ctrl ? Key::ctrl_q : Key::none;
+        case SDLK_z: return !ctrl ? Key::none : shift ? Key::ctrl_shift_z : Key::ctrl_z;
         default: return Key::none;
     }
 }
@@ -95,7 +104,7 @@ void handle_event(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            request_quit();
+            request_window_close();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             window_resized();
@@ -127,7 +136,7 @@ void handle_event(const SDL_Event& event) {
         }
         break;
     case SDL_QUIT:
-        request_quit();
+        request_window_close();
         break;
     case SDL_DROPBEGIN:
     case SDL_DROPCOMPLETE:
