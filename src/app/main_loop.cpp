@@ -7,6 +7,7 @@
 #include "app/control_table.h"
 #include "app/commands.h"
 #include "app/held_squares.h"
+#include "app/history_commands.h"
 #include "app/hit_area.h"
 #include "app/loop_state.h"
 #include "app/marks.h"
@@ -14,6 +15,8 @@
 #include "app/toggles.h"
 #include "app/unsaved_changes.h"
 #include "core/editor_state.h"
+#include "edit/history.h"
+#include "edit/session_record.h"
 #include "platform/dropped_files.h"
 #include "platform/quit.h"
 #include "ui/message_box.h"
@@ -83,13 +86,32 @@ void end_when_changes_may_go() {
     if (editor.message_code != message_none) show_message_box();
 }
 
+// After a pass that may have changed anything: the session record and the
+// Undo and Redo fields as the history now stands.
+void keep_session() {
+    if (!history_kept()) return;
+    write_session_record();
+    show_history_fields();
+}
+
+void take_key(Key key) {
+    if (key == Key::ctrl_z) {
+        undo_command();
+    } else if (key == Key::ctrl_shift_z || key == Key::ctrl_y) {
+        redo_command();
+    } else {
+        key_command(key);
+    }
+}
+
 }  // namespace
 
 void main_loop_pass() {
     const PointerPoll poll = poll_until_pressed();
     if (poll.buttons == 0) {
-        key_command(poll.key);
+        take_key(poll.key);
         if (editor.message_code != message_none) show_message_box();
+        keep_session();
         return;
     }
     mark1_region(poll);
@@ -98,12 +120,14 @@ void main_loop_pass() {
     square_regions(poll);
     show_pointer();
     command_regions(poll);
+    history_field_regions(poll);
 
     int buttons = poll.buttons;
     if (poll.y > button_field_top) buttons = wait_in_button_field();
     loop_state.repeatable = 0;
     if (buttons == 0) release_held_square();
     if (editor.message_code != message_none) show_message_box();
+    keep_session();
 }
 
 void square_regions(const PointerPoll& poll) {

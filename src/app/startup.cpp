@@ -11,10 +11,14 @@
 #include "app/commands.h"
 #include "app/control_table.h"
 #include "app/converter.h"
+#include "app/history_commands.h"
 #include "app/main_loop.h"
+#include "app/session_recovery.h"
 #include "app/unsaved_changes.h"
 #include "core/editor_state.h"
 #include "core/screen_hooks.h"
+#include "edit/history.h"
+#include "edit/session_record.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/decoded_sounds.h"
@@ -38,6 +42,7 @@
 #include "ui/file_selector.h"
 #include "ui/main_screen.h"
 #include "ui/message_box.h"
+#include "ui/question_box.h"
 #include "ui/readouts.h"
 #include "ui/start_dialog.h"
 #include "ui/two_languages.h"
@@ -313,14 +318,29 @@ int run_program(int argc, char** argv) {
     editor.marked_length = 0;
     start_sound_card();
     recover_interrupted_save();
-    delete_scratch_files();
+    draw_main_screen();
+    // The question comes over the empty main screen.
+    const bool recovering = session_left_behind() && ask_recover_session();
+    if (recovering) {
+        take_session_back();
+    } else {
+        let_session_go();
+        delete_scratch_files();
+    }
+    keep_history(write_session_record);
     scratch_files_ours = true;
 
-    draw_main_screen();
     editor.part_caption = cp437(chosen_text(part_caption_text));
-    first_load(arguments);
+    if (recovering) {
+        write_session_record();
+        // A file named as well comes after the session, as a dropped one would.
+        if (!arguments.file.empty() && changes_may_go() && !load_named_file(arguments.file)) show_message_box();
+    } else {
+        first_load(arguments);
+    }
     draw_file_readouts();
     show_whole_sample();
+    show_history_fields();
 
     main_loop();
     end_program_normally();
@@ -336,8 +356,10 @@ void end_program_normally() {
     hide_pointer();
     text_mode();
     // A save whose copy over a linked file failed midway is finished from its
-    // complete temporary file before the journal goes.
-    if (scratch_files_ours) {
+    // complete temporary file before the journal goes. A quit signal over
+    // unsaved work leaves the session for the next start to offer back.
+    const bool session_kept = quit_by_signal() && (changes_unsaved() || undo_available());
+    if (scratch_files_ours && !session_kept) {
         recover_interrupted_save();
         delete_scratch_files();
     }

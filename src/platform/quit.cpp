@@ -11,6 +11,7 @@ namespace {
 
 // Set from a signal handler: it must be a lock-free atomic.
 std::atomic<bool> quit_pending{false};
+std::atomic<bool> signal_came{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 std::atomic<bool> end_at_once{false};
@@ -30,6 +31,7 @@ extern "C" void on_quit_signal(int signal_number) {
         delete_held_lock_file_in_signal();
         _exit(signal_exit_base + signal_number);
     }
+    signal_came.store(true);
     quit_pending.store(true);
 }
 
@@ -42,7 +44,10 @@ void install_quit_signals() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
+
+bool quit_by_signal() { return signal_came.load(); }
 
 void end_at_once_on_quit_signal(bool at_once) { end_at_once.store(at_once); }
 

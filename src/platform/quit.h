@@ -1,13 +1,16 @@
 #pragma once
-// A request to end the program from outside: the window closed, SIGINT or
-// SIGTERM, or a scripted pointer that ran out. It is acted on at the next
+// A request to end the program from outside: the window closed, SIGINT,
+// SIGTERM or SIGHUP, or a scripted pointer that ran out. It is acted on at the next
 // pointer poll, which calls the quit handler; a closed window only while the
 // close guard lets it. Also the signals that must never end it.
 
 using QuitHandler = void (*)();
 using CloseGuard = bool (*)();
 
+// SIGINT, SIGTERM and SIGHUP.
 void install_quit_signals();
+// Whether a quit signal came (the session is then kept for recovery).
+bool quit_by_signal();
 // Until the window exists nothing polls, and opening the display may wait
 // for ever on a server that never answers. at_once: a quit signal ends the
 // process there and then, the file of the lock held deleted, with code 128

@@ -64,7 +64,9 @@ wait $first 2>/dev/null
 start_editor "$binary"
 click 360 290
 click 210 360
-# The start-up clean-up ran: the killed run's buffer is gone.
+# The killed run's session is offered back: No, and the start-up clean-up
+# runs, the killed run's buffer gone.
+click 356 134
 wait_until test ! -e 001.tmp || { echo "FAIL: the next start was blocked"; cat stderr.txt; status=1; }
 click 400 33
 click 420 270
