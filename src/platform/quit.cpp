@@ -1,6 +1,7 @@
 #include "platform/quit.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
@@ -14,10 +15,22 @@ std::atomic<bool> quit_pending{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 std::atomic<bool> end_at_once{false};
+std::atomic<int> wake_descriptor{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 constexpr int signal_exit_base = 128;
 
 QuitHandler quit_handler = nullptr;
 bool handler_running = false;
+
+// Safe in a signal handler: one write, errno as it was.
+void wake_the_waiter() {
+    const int descriptor = wake_descriptor.load();
+    if (descriptor < 0) return;
+    const int saved_errno = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(descriptor, &byte, 1);
+    errno = saved_errno;
+}
 
 extern "C" void on_quit_signal(int signal_number) {
     if (end_at_once.load()) {
@@ -25,6 +38,7 @@ extern "C" void on_quit_signal(int signal_number) {
         _exit(signal_exit_base + signal_number);
     }
     quit_pending.store(true);
+    wake_the_waiter();
 }
 
 }  // namespace
@@ -45,7 +59,12 @@ void ignore_write_signals() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-void request_quit() { quit_pending.store(true); }
+void request_quit() {
+    quit_pending.store(true);
+    wake_the_waiter();
+}
+
+void wake_on_quit_request(int descriptor) { wake_descriptor.store(descriptor); }
 bool quit_requested() { return quit_pending.load(); }
 void clear_quit_request() { quit_pending.store(false); }
 void set_quit_handler(QuitHandler handler) { quit_handler = handler; }

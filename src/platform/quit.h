@@ -19,6 +19,10 @@ void end_at_once_on_quit_signal(bool at_once);
 // the process.
 void ignore_write_signals();
 void request_quit();
+// Each quit signal and each request_quit writes a byte to this descriptor
+// (-1: none), so that a wait for input that no event would end learns of the
+// request at once, whichever thread made it.
+void wake_on_quit_request(int descriptor);
 bool quit_requested();
 void clear_quit_request();
 void set_quit_handler(QuitHandler handler);
