@@ -164,7 +164,9 @@ inline double io_limit_seconds(const IoLimit& limit) {
             return n;
         }
         const uint64_t n = std::min<uint64_t>(reference_block, limit.buffer_bytes - buffer_read);
-        if (n > 0 && pread(buffer, block.data(), n, static_cast<off_t>(buffer_read)) != static_cast<ssize_t>(n)) std::abort();
+        if (n > 0 && pread(buffer, block.data(), n, static_cast<off_t>(buffer_read)) != static_cast<ssize_t>(n)) {
+            std::abort();
+        }
         buffer_read += n;
         return n;
     };
@@ -176,7 +178,9 @@ inline double io_limit_seconds(const IoLimit& limit) {
             const uint64_t got = read_next();
             const uint64_t n = std::min<uint64_t>(reference_block, limit.written_bytes - written);
             if (got == 0 && n == 0) break;
-            if (n > 0 && pwrite(fresh, block.data(), n, static_cast<off_t>(written)) != static_cast<ssize_t>(n)) std::abort();
+            if (n > 0 && pwrite(fresh, block.data(), n, static_cast<off_t>(written)) != static_cast<ssize_t>(n)) {
+                std::abort();
+            }
             written += n;
         }
         close(fresh);

@@ -194,7 +194,8 @@ bool wait_for_input(std::optional<Clock::time_point> deadline) {
             std::this_thread::sleep_for(left);
             return false;
         }
-        came = SDL_WaitEventTimeout(&event, static_cast<int>(std::chrono::floor<std::chrono::milliseconds>(left).count()));
+        const auto whole_ms = std::chrono::floor<std::chrono::milliseconds>(left);
+        came = SDL_WaitEventTimeout(&event, static_cast<int>(whole_ms.count()));
     } else {
         came = SDL_WaitEvent(&event);
     }
