@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Every edit operation on a work area of the largest length, against a plain
-# copy of the same file with dd in 40000-byte blocks and, where sox has the
-# same effect, against sox doing it to the same file. Builds the Release
-# benchmark in build-release first.
+# Every edit operation on a work area of the largest length, against two
+# limits the benchmark measures in the same process and iteration: the least
+# that edit must move through the file system (its I/O limit: the range it
+# rewrites read and written back in place with pread and pwrite, or its
+# sources read and a fresh file written for a rebuild), and a plain copy of
+# the work area in 40000-byte blocks as dd makes it; and, where sox has the
+# same effect, against sox doing it to the same file (the whole sox process,
+# its start included). Builds the Release benchmark in build-release first.
 # Usage: bench/compare.sh [DIR]   scratch files go to DIR, else $TMPDIR, else
 # /tmp; the file system there is what is measured (/dev/shm for memory).
 set -euo pipefail
@@ -38,15 +42,25 @@ median_seconds() {
   printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p" | awk '{ printf "%.6f", $1 / 1e9 }'
 }
 
-copy=$(median_seconds dd if=whole.voc of=copy.voc bs=40000)
+# dd's own whole process, for comparison with the in-process copy.
+dd_process=$(median_seconds dd if=whole.voc of=copy.voc bs=40000)
 rm -f copy.voc
 
-# The editor's times: the benchmark's median real time of each operation.
+# The editor's times and its two limits: the benchmark's medians.
 "$root/build-release/bench/tonspindel_bench" --scratch-dir="$work" \
   --benchmark_filter='BM_(hall|echo|room|volume|noise|silence|fade|speed|pack|reverse|delete|store|overwrite|append|mix)' \
   --benchmark_repetitions=$runs --benchmark_report_aggregates_only=true --benchmark_format=json >editor.json
-editor_seconds() {
-  jq -r --arg name "BM_$1_median" '.benchmarks[] | select(.name == $name) | .real_time / 1000' editor.json
+# median BENCHMARK FIELD: the benchmark's median of a time or counter.
+median() {
+  jq -r --arg name "BM_$1_median" --arg field "$2" '.benchmarks[] | select(.name == $name) | .[$field]' editor.json
+}
+# moved BENCHMARK: what its I/O limit moves, in MiB.
+moved() {
+  awk -v k="$(median "$1" io_kind)" -v r="$(median "$1" io_read_mib)" -v w="$(median "$1" io_written_mib)" 'BEGIN {
+    if (k == 0) printf "rebuild: %.0f MiB read, %.0f written", r, w
+    else if (k == 1) printf "in place: %.0f MiB", r
+    else printf "append: %.0f MiB", r
+  }'
 }
 
 # The sox commands are in sox_pairings.txt, which says how its
@@ -73,23 +87,27 @@ expanded() {
   printf '%s' "$effect"
 }
 
-echo "| Operation | Time ÷ dd copy | sox effect | Time ÷ sox |"
-echo "|---|---|---|---|"
+echo "| Operation | I/O limit | Time ÷ limit | Time ÷ dd copy | sox effect | Time ÷ sox |"
+echo "|---|---|---|---|---|---|"
 while IFS='|' read -r -u 3 name benchmark inputs effect; do
   [[ -z $name || $name == \#* ]] && continue
-  editor=$(editor_seconds "$benchmark")
+  editor=$(awk -v ms="$(median "$benchmark" real_time)" 'BEGIN { printf "%.6f", ms / 1000 }')
+  limits=$(awk -v io="$(median "$benchmark" vs_io)" -v dd="$(median "$benchmark" vs_dd)" \
+    'BEGIN { printf "%.2f | %.2f", io, dd }')
   if [[ -n $inputs ]]; then
     effect=$(expanded "$effect" "${lengths[${inputs%% *}]}")
     # shellcheck disable=SC2086
     sox_time=$(median_seconds sox $inputs out.voc $effect)
     rm -f out.voc
     shown=${effect:-sox $inputs out.voc}
-    awk -v n="$name" -v e="$editor" -v c="$copy" -v s="$sox_time" -v f="$shown" \
-      'BEGIN { printf "| %s | %.2f | `%s` | %.3f |\n", n, e / c, f, e / s }'
+    awk -v n="$name" -v m="$(moved "$benchmark")" -v l="$limits" -v e="$editor" -v s="$sox_time" -v f="$shown" \
+      'BEGIN { printf "| %s | %s | %s | `%s` | %.3f |\n", n, m, l, f, e / s }'
   else
-    awk -v n="$name" -v e="$editor" -v c="$copy" 'BEGIN { printf "| %s | %.2f | — | — |\n", n, e / c }'
+    printf '| %s | %s | %s | — | — |\n' "$name" "$(moved "$benchmark")" "$limits"
   fi
 done 3<"$here/sox_pairings.txt"
 echo
-awk -v c="$copy" 'BEGIN { printf "dd bs=40000 copy of the 16 MiB work area: %.1f ms\n", 1000 * c }'
+awk -v l="$(median volume_up io_limit_ms)" -v d="$(median volume_up dd_copy_ms)" -v p="$dd_process" 'BEGIN {
+  printf "16 MiB work area: rebuilt at the I/O limit in %.1f ms, copied in process in %.1f ms, by dd bs=40000 in %.1f ms\n", l, d, 1000 * p
+}'
 echo "scratch directory: $parent ($(df --output=fstype "$parent" | tail -n 1)), $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"

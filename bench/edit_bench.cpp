@@ -1,45 +1,41 @@
 // The in-place operations and the delay effects on a work area of the
-// largest allowed length, against a plain block copy of the same bytes. They
-// run as their buttons run them, so that the redraw the control table does
-// after them is timed too.
+// largest allowed length, against their I/O limit and a plain block copy of
+// the same bytes. The level changes and fades run as their buttons run
+// them, so that the redraw the control table does after them is timed too.
+// On the whole view's part each rebuilds the work area; Volume Up on a part
+// of less than half of it rewrites that part in place.
 
 #include "bench_work_area.h"
 
 #include "app/control_table.h"
 #include "core/editor_state.h"
 #include "edit/delay_effects.h"
+#include "edit/edit_frame.h"
 
 namespace {
 
-using bench_work_area::run_against_reference;
+namespace bwa = bench_work_area;
 
-// The delay effects grow the work area by up to their delay.
-constexpr uint32_t largest_for_delay(uint16_t delay) { return max_work_area_samples - delay; }
+// The delay effects grow the work area by up to their delay; they run as
+// their buttons run them, with the scope toggle given set to the whole.
+void run_delay(benchmark::State& state, uint16_t delay, Control control, uint8_t EditorState::*whole) {
+    bwa::run_case(state,
+                  {1.0, 0.0,
+                   [whole] {
+                       if (whole != nullptr) editor.*whole = 1;
+                   },
+                   [control] { run_command(control); },
+                   [delay] { return bwa::rebuilt_as(uint64_t{editor.sample_count} + delay); }},
+                  max_work_area_samples - delay);
+}
+void BM_hall_whole(benchmark::State& state) { run_delay(state, hall_delay, Control::hall, &EditorState::hall_whole); }
+void BM_echo_whole(benchmark::State& state) { run_delay(state, echo_delay, Control::echo, &EditorState::echo_whole); }
+void BM_room_whole(benchmark::State& state) { run_delay(state, room_delay, Control::room, &EditorState::room_whole); }
+void BM_echo_part(benchmark::State& state) { run_delay(state, echo_delay, Control::echo, nullptr); }
 
-void BM_hall_whole(benchmark::State& state) {
-    run_against_reference(state, largest_for_delay(hall_delay), [] {
-        editor.hall_whole = 1;
-        run_command(Control::hall);
-    });
-}
-void BM_echo_whole(benchmark::State& state) {
-    run_against_reference(state, largest_for_delay(echo_delay), [] {
-        editor.echo_whole = 1;
-        run_command(Control::echo);
-    });
-}
-void BM_room_whole(benchmark::State& state) {
-    run_against_reference(state, largest_for_delay(room_delay), [] {
-        editor.room_whole = 1;
-        run_command(Control::room);
-    });
-}
-void BM_echo_part(benchmark::State& state) {
-    run_against_reference(state, largest_for_delay(echo_delay), [] { run_command(Control::echo); });
-}
 // The command of a button whose operation keeps the largest work area.
 void run_button(benchmark::State& state, Control control) {
-    run_against_reference(state, max_work_area_samples, [control] { run_command(control); });
+    bwa::run_case(state, {1.0, 0.0, [] {}, [control] { run_command(control); }});
 }
 void BM_volume_up(benchmark::State& state) { run_button(state, Control::volume_up); }
 void BM_volume_down(benchmark::State& state) { run_button(state, Control::volume_down); }
@@ -47,6 +43,21 @@ void BM_noise_filter(benchmark::State& state) { run_button(state, Control::filte
 void BM_silence_part(benchmark::State& state) { run_button(state, Control::soundless); }
 void BM_fade_in(benchmark::State& state) { run_button(state, Control::fade_in); }
 void BM_fade_out(benchmark::State& state) { run_button(state, Control::fade_out); }
+
+// The marks over the first half of the view but one column: just under half
+// of the work area, which is rewritten in place, its old bytes kept first.
+void BM_volume_up_part_in_place(benchmark::State& state) {
+    bwa::run_case(state, {1.0, 0.0,
+                          [] {
+                              editor.mark1_x = 0;
+                              editor.mark2_x = 319;
+                          },
+                          [] { run_command(Control::volume_up); },
+                          [] {
+                              const SampleRange part = marked_part();
+                              return bwa::IoLimit{bwa::LimitKind::in_place, part.length(), 0, 0, part.start};
+                          }});
+}
 
 }  // namespace
 
@@ -60,3 +71,4 @@ BENCHMARK(BM_noise_filter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_silence_part)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_fade_in)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_fade_out)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_volume_up_part_in_place)->Unit(benchmark::kMillisecond);

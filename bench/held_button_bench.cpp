@@ -17,12 +17,14 @@
 #include <cstdlib>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 #include "app/main_loop.h"
 #include "core/editor_state.h"
 #include "platform/graphics.h"
 #include "platform/pointer.h"
+#include "platform/quit.h"
 #include "platform/window.h"
 
 namespace {
@@ -103,8 +105,14 @@ void BM_held_square_cadence(benchmark::State& state) {
     state.counters["cpu_percent"] = 100.0 * busy / wall;
 }
 
+// The hold ends with a request to end, which the quit handler turns into
+// this, out of the main loop.
+struct HoldOver {};
+[[noreturn]] void end_the_hold() { throw HoldOver{}; }
+
 // The button held for a second at one place: the waveform (a mark held
-// still), the progress strip, a button face.
+// still), the progress strip, a button face. Passes follow one another as
+// the main loop makes them, until a request to end comes from another thread.
 void held_at(benchmark::State& state, int x, int y) {
     if (!start_window()) {
         state.SkipWithError("no offscreen window");
@@ -113,23 +121,27 @@ void held_at(benchmark::State& state, int x, int y) {
     editor.view_length = 1000;
     editor.view_end = 1000;
     editor.mark2_x = 639;
+    set_quit_handler(end_the_hold);
     double busy = 0.0;
     double wall = 0.0;
     for (auto _ : state) {
         push_left_button(SDL_MOUSEBUTTONDOWN, x, y);
         const double busy_start = processor_seconds();
         const Clock::time_point start = Clock::now();
-        const Clock::time_point end = start + std::chrono::seconds(1);
-        // Outside the button field a pass does not wait: passes follow at once.
-        if (y <= 284) {
-            while (Clock::now() < end) main_loop_pass();
-        } else {
-            while (Clock::now() < end) poll_pointer();
+        std::thread ender([] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            request_quit();
+        });
+        try {
+            for (;;) main_loop_pass();
+        } catch (const HoldOver&) {
         }
+        ender.join();
         wall += std::chrono::duration<double>(Clock::now() - start).count();
         busy += processor_seconds() - busy_start;
         release_left_button();
     }
+    set_quit_handler(nullptr);
     state.counters["cpu_percent"] = 100.0 * busy / wall;
 }
 

@@ -2,11 +2,13 @@
 // area, each against a plain copy of the same bytes in 40000-byte blocks made
 // in the same run, so that the figures read as a ratio to the disk's own speed.
 // And the block walk of a file of 2,000,000 tiny blocks (12 MB): the check's
-// walk alone and the whole loading flow, where the cost per block, not the
-// bytes, is what is measured.
+// walk alone, the load's walk and copy alone (vs_check_walk: its time over
+// the check walk's in the same run), and the whole loading flow, where the
+// cost per block, not the bytes, is what is measured.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -137,6 +139,26 @@ void BM_CheckWalkOfTinyBlocks(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * tiny_blocks);
 }
 
+void BM_LoadTinyBlocks(benchmark::State& state) {
+    editor.file_path = bench_files().tiny_blocks_file;
+    const VoiceSurvey survey = survey_voice_file(editor.file_path);
+    double load_seconds = 0.0;
+    double walk_seconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto walk_start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(survey_voice_file(editor.file_path).samples);
+        const auto load_start = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        if (!load_voice_file(survey)) state.SkipWithError("the file did not load");
+        const auto load_end = std::chrono::steady_clock::now();
+        walk_seconds += std::chrono::duration<double>(load_start - walk_start).count();
+        load_seconds += std::chrono::duration<double>(load_end - load_start).count();
+    }
+    state.counters["vs_check_walk"] = walk_seconds > 0.0 ? load_seconds / walk_seconds : 0.0;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * tiny_blocks);
+}
+
 void BM_LoadingFlowOfTinyBlocks(benchmark::State& state) {
     editor.file_path = bench_files().tiny_blocks_file;
     editor.load_format = 0;
@@ -153,4 +175,5 @@ BENCHMARK(BM_LoadOneBlock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadContinuationBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildPlayFileOfWholeWorkArea)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckWalkOfTinyBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTinyBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadingFlowOfTinyBlocks)->Unit(benchmark::kMillisecond);

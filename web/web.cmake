@@ -17,7 +17,10 @@ list(REMOVE_ITEM program_sources ${CMAKE_SOURCE_DIR}/src/sound/converting.cpp)
 add_executable(tonspindel ${program_sources} ${TONSPINDEL_FONT_TABLE})
 set_target_properties(tonspindel PROPERTIES SUFFIX ".js")
 target_include_directories(tonspindel PRIVATE src)
-target_compile_options(tonspindel PRIVATE ${tonspindel_warnings})
+# WebAssembly's 128-bit vector instructions, which every browser of the last
+# years runs: the sample passes' loops of fixed length (sample_rules.cpp)
+# become 16 samples an instruction there, as on the desktop.
+target_compile_options(tonspindel PRIVATE ${tonspindel_warnings} -msimd128)
 target_compile_definitions(tonspindel PRIVATE ${version_definition})
 # The main loop keeps its blocking waits; asyncify lets them hand the tab to
 # the browser, whose audio callbacks then take the sound driver's steps. One

@@ -11,6 +11,7 @@ struct LoopState {
     uint16_t square_drawn = 0;         // 1 while that square is drawn pressed
     uint16_t repeatable = 0;           // this pass handled a mark or stepper region
     uint16_t repeat_delay = initial_repeat_delay;
+    uint16_t repeat_due = 0;           // the held region's delay has passed: its next step is due
     uint32_t last_drawn_length = 0;    // marked length the mark handlers drew last
 };
 

@@ -39,13 +39,16 @@ struct AcceptingDrops {
 // Only this wait takes dropped files: a file dropped on the main screen is
 // loaded as File Load loads a chosen one, and its message shown at once. A
 // window close held for a question ends the wait as a press does.
+// When a held square's repeat delay has just passed, its next step is due:
+// the first poll is the next of the held button's grid, not a wait for news.
 PointerPoll poll_until_pressed() {
     for (;;) {
         PointerPoll poll;
         std::optional<std::string> dropped;
         {
             const AcceptingDrops accepting;
-            poll = poll_pointer();
+            poll = loop_state.repeat_due == 1 ? poll_held(1) : poll_pointer();
+            loop_state.repeat_due = 0;
             dropped = take_dropped_file();
         }
         if (dropped) {
@@ -63,13 +66,15 @@ int wait_in_button_field() {
     if (loop_state.repeat_delay <= fast_step && loop_state.repeat_delay > slow_step) {
         loop_state.repeat_delay -= slow_step;
     }
-    uint16_t counter = 0;
     int buttons = 0;
-    do {
-        if (loop_state.repeatable == 1) ++counter;
-        buttons = poll_pointer().buttons;
-        if (buttons == 0) loop_state.repeat_delay = initial_repeat_delay;
-    } while (buttons != 0 && counter < loop_state.repeat_delay);
+    if (loop_state.repeatable == 1) {
+        buttons = poll_held(loop_state.repeat_delay).buttons;
+    } else {
+        do {
+            buttons = poll_pointer().buttons;
+        } while (buttons != 0);
+    }
+    if (buttons == 0) loop_state.repeat_delay = initial_repeat_delay;
     return buttons;
 }
 
@@ -123,7 +128,10 @@ void main_loop_pass() {
     history_field_regions(poll);
 
     int buttons = poll.buttons;
-    if (poll.y > button_field_top) buttons = wait_in_button_field();
+    if (poll.y > button_field_top) {
+        buttons = wait_in_button_field();
+        loop_state.repeat_due = buttons != 0 ? 1 : 0;
+    }
     loop_state.repeatable = 0;
     if (buttons == 0) release_held_square();
     if (editor.message_code != message_none) show_message_box();

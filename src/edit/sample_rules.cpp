@@ -83,7 +83,78 @@ void mix_pairs_at(uint8_t* out, const uint8_t* a, const uint8_t* b, uint32_t cou
     for (; j < count; ++j) out[j] = mix_pair<quarters>(a[j], b[j]);
 }
 
+// The level passes in the same closed forms, in 16-bit lanes: louden(v, q) =
+// v + (v - 127) / 4 * q held to 0..255, soften(v, q) = v - (v - 127) / 4 * q.
+// Each group is a loop of fixed length, which the compiler turns into vector
+// instructions even where it vectorises only the cheapest loops: GCC at -O2
+// (RelWithDebInfo) works a group 16 samples an instruction with plain SSE2,
+// where a loop of unknown length would stay one sample at a time. That is
+// what makes them two to seven times faster than a look-up in a table of
+// the rule (bench/level_kernels_bench.cpp).
+constexpr uint32_t level_group = 64;
+
+template <typename Rule>
+void in_groups(uint8_t* samples, uint32_t count, Rule rule) {
+    uint32_t j = 0;
+    for (; j + level_group <= count; j += level_group) {
+        uint8_t* group = samples + j;
+        for (uint32_t i = 0; i < level_group; ++i) group[i] = rule(group[i]);
+    }
+    for (; j < count; ++j) samples[j] = rule(samples[j]);
+}
+
+inline int16_t quarter_steps(uint8_t v) { return static_cast<int16_t>(static_cast<int16_t>(v - silence_value) / 4); }
+
+template <int quarters>
+void louden_at(uint8_t* samples, uint32_t count) {
+    in_groups(samples, count, [](uint8_t v) {
+        const auto louder = static_cast<int16_t>(v + quarter_steps(v) * quarters);
+        return static_cast<uint8_t>(std::clamp<int16_t>(louder, 0, 255));
+    });
+}
+
+template <int quarters>
+void soften_at(uint8_t* samples, uint32_t count) {
+    in_groups(samples, count, [](uint8_t v) { return static_cast<uint8_t>(v - quarter_steps(v) * quarters); });
+}
+
 }  // namespace
+
+void louden_block(uint8_t* samples, uint32_t count, int quarters) {
+    switch (quarters) {
+    case 0: return;
+    case 1: return louden_at<1>(samples, count);
+    case 2: return louden_at<2>(samples, count);
+    case 3: return louden_at<3>(samples, count);
+    case 4: return louden_at<4>(samples, count);
+    default:
+        for (uint32_t i = 0; i < count; ++i) samples[i] = louden(samples[i], quarters);
+    }
+}
+
+void soften_block(uint8_t* samples, uint32_t count, int quarters) {
+    switch (quarters) {
+    case 0: return;
+    case 1: return soften_at<1>(samples, count);
+    case 2: return soften_at<2>(samples, count);
+    case 3: return soften_at<3>(samples, count);
+    case 4: return soften_at<4>(samples, count);
+    default:
+        for (uint32_t i = 0; i < count; ++i) samples[i] = soften(samples[i], quarters);
+    }
+}
+
+// Within the width is one unsigned comparison of bytes: v - lowest wraps
+// below lowest.
+void filter_block(uint8_t* samples, uint32_t count, int width) {
+    const auto lowest = static_cast<uint8_t>(std::max(silence_value - 1 - width, 0));
+    const auto span = static_cast<uint8_t>(std::min(silence_value + 1 + width, 255) - lowest);
+    in_groups(samples, count, [=](uint8_t v) {
+        return static_cast<uint8_t>(v - lowest) <= span ? silence_value : v;
+    });
+}
+
+void silence_block(uint8_t* samples, uint32_t count) { std::memset(samples, silence_value, count); }
 
 void mix_pairs(uint8_t* out, const uint8_t* a, const uint8_t* b, uint32_t count, int k) {
     switch (4 - k) {

@@ -15,3 +15,14 @@ uint8_t combine(uint8_t a, uint8_t b);
 // mixed with a partner at k quarters (1 to 4) of its level: the delay effects
 // and the buffer mix. out may be a or b.
 void mix_pairs(uint8_t* out, const uint8_t* a, const uint8_t* b, uint32_t count, int k);
+
+// The level passes over a block of samples in place, each the same as its
+// per-sample rule applied to every sample, but worked many samples at a
+// time: louden(v, quarters) and soften(v, quarters) for quarters 0 to 4
+// (other strengths take the per-sample rule); the noise filter, which sets
+// every sample within width (0 or more) of the rest position (126 - width
+// to 128 + width) to it; and silence.
+void louden_block(uint8_t* samples, uint32_t count, int quarters);
+void soften_block(uint8_t* samples, uint32_t count, int quarters);
+void filter_block(uint8_t* samples, uint32_t count, int width);
+void silence_block(uint8_t* samples, uint32_t count);

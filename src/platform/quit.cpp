@@ -1,6 +1,7 @@
 #include "platform/quit.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@ std::atomic<bool> signal_came{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 std::atomic<bool> end_at_once{false};
+std::atomic<int> wake_descriptor{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 constexpr int signal_exit_base = 128;
 
 QuitHandler quit_handler = nullptr;
@@ -25,6 +28,15 @@ bool close_pending = false;
 CloseGuard close_guard = nullptr;
 
 bool close_held() { return close_pending && close_guard != nullptr && close_guard(); }
+// Safe in a signal handler: one write, errno as it was.
+void wake_the_waiter() {
+    const int descriptor = wake_descriptor.load();
+    if (descriptor < 0) return;
+    const int saved_errno = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(descriptor, &byte, 1);
+    errno = saved_errno;
+}
 
 extern "C" void on_quit_signal(int signal_number) {
     if (end_at_once.load()) {
@@ -33,6 +45,7 @@ extern "C" void on_quit_signal(int signal_number) {
     }
     signal_came.store(true);
     quit_pending.store(true);
+    wake_the_waiter();
 }
 
 }  // namespace
@@ -56,8 +69,13 @@ void ignore_write_signals() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-void request_quit() { quit_pending.store(true); }
+void request_quit() {
+    quit_pending.store(true);
+    wake_the_waiter();
+}
+
 void request_window_close() { close_pending = true; }
+void wake_on_quit_request(int descriptor) { wake_descriptor.store(descriptor); }
 bool quit_requested() { return quit_pending.load() || (close_pending && !close_held()); }
 
 void clear_quit_request() {

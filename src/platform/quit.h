@@ -27,6 +27,10 @@ void request_quit();
 void request_window_close();
 // True when the next poll must run the quit handler: a quit, or a window
 // close that the guard does not hold.
+// Each quit signal and each request_quit writes a byte to this descriptor
+// (-1: none), so that a wait for input that no event would end learns of the
+// request at once, whichever thread made it.
+void wake_on_quit_request(int descriptor);
 bool quit_requested();
 void clear_quit_request();
 void set_quit_handler(QuitHandler handler);

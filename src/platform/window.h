@@ -27,6 +27,10 @@ void present_frame_now();
 // the window, now or (not now) once a display refresh has passed since the
 // last present.
 void present_window(bool now);
+// Milliseconds until the present that the last present_frame held back for
+// the display's refresh is due (0: now), or -1 when it held nothing back: a
+// desktop poll that waits for input wakes for it.
+int held_present_due_ms();
 // Write the framebuffer as a PNG image, as the window shows it (no pointer):
 // an indexed image whose 16 palette entries are the current colours.
 bool write_framebuffer_png(const std::string& path);

@@ -140,6 +140,7 @@ bool open_load_files(std::FILE*& source, std::FILE*& header, std::FILE*& data) {
 
 bool load_voice_file(const VoiceSurvey& survey) {
     HeapBlock block = take_block(stream_block + 10);
+    HeapBlock gathered = take_block(stream_block);
     std::FILE* source = nullptr;
     std::FILE* header = nullptr;
     std::FILE* data = nullptr;
@@ -162,6 +163,7 @@ bool load_voice_file(const VoiceSurvey& survey) {
     // rate. Its time constant is known only after the walk, so it is written
     // again then (sealing sets its length).
     write_sound_block_header(data, 0, 0);
+    GatheredWrites samples{data, gathered.get(), stream_block};
     bool sound_block_seen = false;
     uint8_t time_constant = 0;
     VoiceBlock voice_block;
@@ -172,12 +174,13 @@ bool load_voice_file(const VoiceSurvey& survey) {
         }
         if (body_is_sound(voice_block)) {
             const uint64_t count = std::min<uint64_t>(voice_block.data_length, samples_left);
-            copy_voice_bytes(reader, data, count);
+            copy_voice_bytes(reader, samples, count);
             samples_left -= count;
         } else {
             skip_voice_bytes(reader, voice_block.data_length);
         }
     }
+    flush_gathered(samples);
     std::fputc(0, data);
     std::fclose(source);
     if (reader.read_failed) {

@@ -29,9 +29,11 @@ void copy_recording_to_buffer(uint8_t* block) {
     // The new buffer takes the place of the old one only once it is complete.
     std::FILE* target = open_scratch_file(pass_file, "wb");
     if (target != nullptr) {
+        // The recorder writes long blocks: each goes to the file as it is.
+        GatheredWrites writes{target};
         VoiceBlock voice_block;
         while (read_voice_block(reader, voice_block) && (voice_block.type == voice_sound_data_block || voice_block.type == voice_continuation_block)) {
-            copy_voice_bytes(reader, target, voice_block.data_length);
+            copy_voice_bytes(reader, writes, voice_block.data_length);
         }
         install_buffer_file(target, pass_file, editor.record_buffer, !reader.read_failed);
     }

@@ -152,11 +152,23 @@ void skip_voice_bytes(VoiceReader& reader, uint64_t count) {
     reader.held = 0;
 }
 
-void copy_voice_bytes(VoiceReader& reader, std::FILE* target, uint64_t count) {
+void flush_gathered(GatheredWrites& target) {
+    if (target.held > 0) std::fwrite(target.buffer, 1, target.held, target.file);
+    target.held = 0;
+}
+
+void copy_voice_bytes(VoiceReader& reader, GatheredWrites& target, uint64_t count) {
     while (count > 0) {
         if (reader.at == reader.held && !refill(reader)) return;
         const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(count, reader.held - reader.at));
-        std::fwrite(reader.buffer + reader.at, 1, n, target);
+        const uint8_t* piece = reader.buffer + reader.at;
+        if (target.held + n > target.capacity) flush_gathered(target);
+        if (n >= target.capacity) {
+            std::fwrite(piece, 1, n, target.file);
+        } else {
+            std::memcpy(target.buffer + target.held, piece, n);
+            target.held += n;
+        }
         reader.at += n;
         count -= n;
     }

@@ -85,8 +85,21 @@ bool read_voice_block(VoiceReader& reader, VoiceBlock& block);
 // Up to count bytes into target; how many there were.
 std::size_t read_voice_bytes(VoiceReader& reader, uint8_t* target, std::size_t count);
 void skip_voice_bytes(VoiceReader& reader, uint64_t count);
-// count bytes (fewer where the file ends) to the target's position.
-void copy_voice_bytes(VoiceReader& reader, std::FILE* target, uint64_t count);
+// Bytes on their way to a file, gathered in a buffer of the caller's, so
+// that the samples of many small blocks cost one write a buffer, not one a
+// block. A piece as long as the buffer or longer is written as it is; with
+// no buffer (capacity 0) every piece is.
+struct GatheredWrites {
+    std::FILE* file = nullptr;
+    uint8_t* buffer = nullptr;
+    std::size_t capacity = 0;
+    std::size_t held = 0;
+};
+// count bytes (fewer where the file ends) to the target, after what it
+// holds already.
+void copy_voice_bytes(VoiceReader& reader, GatheredWrites& target, uint64_t count);
+// What the target holds, to its file.
+void flush_gathered(GatheredWrites& target);
 // The bodies a load takes as samples: every block's but a text block's.
 bool body_is_sound(const VoiceBlock& block);
 

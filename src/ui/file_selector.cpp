@@ -392,7 +392,8 @@ Next handle_click(Selector& s, int x, int y) {
 // A window close held for a question ends the selector as Cancel does.
 int run_selector(Selector& s) {
     for (;;) {
-        PointerPoll poll = poll_pointer();
+        // A drive that failed is reported without waiting for input.
+        PointerPoll poll = editor.disk_error_drive == 0 ? poll_pointer() : poll_pointer_within(0);
         if (window_close_held()) return 0;
         if (poll.buttons == 0 && editor.disk_error_drive == 0) continue;
         left_presses();

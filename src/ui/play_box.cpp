@@ -114,7 +114,7 @@ void wait_while_sounding() {
     int last_seconds = 0;
     while (driver_status() != 0) {
         const uint64_t pass_start_ms = clock_ms();
-        const PointerPoll poll = poll_pointer();
+        const PointerPoll poll = poll_pointer_within(pass_period_ms);
         const bool right_alone = (poll.buttons & (left_button | right_button)) == right_button;
         // Ctrl+Q ends the editor as closing the window does: the sound is
         // stopped first, and a close held for a question stops it too.

@@ -142,3 +142,65 @@ TEST(MixPairs, TheResultMayReplaceEitherInput) {
     mix_pairs(in_b.data(), a.data(), in_b.data(), static_cast<uint32_t>(a.size()), 2);
     EXPECT_EQ(in_b, expected);
 }
+
+namespace {
+
+// A level kernel and the per-sample rule it must equal, at one strength.
+struct LevelKernel {
+    const char* name;
+    void (*block)(uint8_t*, uint32_t, int);
+    int (*rule)(int v, int strength);
+    int highest_strength;
+};
+
+const LevelKernel level_kernels[] = {
+    {"louden_block", louden_block, [](int v, int q) -> int { return louden(static_cast<uint8_t>(v), q); }, 8},
+    {"soften_block", soften_block, [](int v, int q) -> int { return soften(static_cast<uint8_t>(v), q); }, 8},
+    // The noise filter silences what lies within its width of the rest
+    // position, on both sides of it.
+    {"filter_block", filter_block,
+     [](int v, int width) -> int { return v >= 126 - width && v <= 128 + width ? silence_value : v; }, 130},
+};
+
+}  // namespace
+
+// Every byte value at every strength: in one long block, where whole groups
+// of samples are worked at once, and alone, where a group is cut short;
+// strengths past those the program uses (quarters above 4) go one by one.
+TEST(LevelKernels, EveryByteAtEveryStrengthIsItsPerSampleRule) {
+    constexpr int repeats = 3;
+    for (const LevelKernel& kernel : level_kernels) {
+        for (int strength = 0; strength <= kernel.highest_strength; ++strength) {
+            std::vector<uint8_t> samples(256 * repeats);
+            for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 97 % 256);
+            const std::vector<uint8_t> before = samples;
+            kernel.block(samples.data(), static_cast<uint32_t>(samples.size()), strength);
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                ASSERT_EQ(samples[i], kernel.rule(before[i], strength))
+                    << kernel.name << "(" << int{before[i]} << ", " << strength << ") at " << i;
+            }
+            for (int v = 0; v <= 255; ++v) {
+                uint8_t alone = static_cast<uint8_t>(v);
+                kernel.block(&alone, 1, strength);
+                ASSERT_EQ(alone, kernel.rule(v, strength)) << kernel.name << "(" << v << ", " << strength << ") alone";
+            }
+        }
+    }
+}
+
+TEST(LevelKernels, SilenceFillsTheBlockAndNothingAfterIt) {
+    std::vector<uint8_t> samples(200, 3);
+    silence_block(samples.data(), 131);
+    EXPECT_EQ(std::count(samples.begin(), samples.begin() + 131, silence_value), 131);
+    EXPECT_EQ(std::count(samples.begin() + 131, samples.end(), uint8_t{3}), 69);
+}
+
+// A block that ends in the middle of a group leaves the bytes after it alone.
+TEST(LevelKernels, NoKernelWritesPastItsBlock) {
+    for (const LevelKernel& kernel : level_kernels) {
+        std::vector<uint8_t> samples(300, 255);
+        kernel.block(samples.data() + 5, 199, 4);
+        EXPECT_EQ(std::count(samples.begin(), samples.begin() + 5, uint8_t{255}), 5) << kernel.name;
+        EXPECT_EQ(std::count(samples.begin() + 204, samples.end(), uint8_t{255}), 96) << kernel.name;
+    }
+}

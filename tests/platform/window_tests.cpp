@@ -2,10 +2,14 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "platform/quit.h"
 #include "platform/window.h"
 #include "support/scratch_dir.h"
+#include "support/waiting.h"
 
 // CTest runs these with SDL_VIDEODRIVER=offscreen: a real SDL window and
 // renderer, no display.
@@ -224,6 +229,90 @@ TEST(WindowDrivers, WithoutAWindowInUseGraphicsNeedNoSdl) {
 }
 
 class FramebufferPng : public ScratchDirTest {};
+
+namespace {
+
+// Whether the thread sleeps (state S in /proc): the poll is in its wait.
+bool thread_sleeps(pid_t thread) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && line.size() > name_end + 2 && line[name_end + 2] == 'S';
+}
+
+// Runs the poll in this thread and, once it waits, the action in another.
+template <typename Poll>
+void poll_while(Poll poll, const std::function<void()>& action) {
+    const pid_t poller = gettid();
+    std::atomic<bool> polling = false;
+    std::thread other([&] {
+        wait_until([&] { return polling.load() && thread_sleeps(poller); });
+        action();
+    });
+    polling = true;
+    poll();
+    other.join();
+}
+
+void push_motion(int x, int y) {
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+}
+
+}  // namespace
+
+// A poll with nothing new to report waits for input and reports it. That it
+// never wakes for nothing is measured, not tested: bench/held_button.sh
+// counts the idle editor's wake-ups.
+TEST_F(HeadlessWindow, APollWithNothingNewComesBackWithTheNextInput) {
+    ASSERT_NE(pointer_reset(), 0);
+    push_motion(10, 20);
+    EXPECT_EQ(poll_pointer().x, 10);
+    std::atomic<bool> moved = false;
+    bool moved_before_the_poll_came_back = false;
+    PointerPoll poll;
+    poll_while(
+        [&] {
+            poll = poll_pointer();
+            moved_before_the_poll_came_back = moved;
+        },
+        [&] {
+            moved = true;
+            push_motion(30, 40);
+        });
+    EXPECT_TRUE(moved_before_the_poll_came_back) << "the poll came back with nothing new";
+    EXPECT_EQ(poll.x, 30);
+    EXPECT_EQ(poll.y, 40);
+}
+
+// No event of the display's comes with a quit signal or with a request from
+// another thread, yet either ends the wait at once.
+TEST_F(HeadlessWindow, AQuitSignalOrRequestEndsAPollThatWaits) {
+    install_quit_signals();
+    set_quit_handler([] { end_process(0); });
+    ASSERT_NE(pointer_reset(), 0);
+    const std::function<void()> requests[] = {[] { kill(getpid(), SIGTERM); }, [] { kill(getpid(), SIGINT); },
+                                              request_quit};
+    for (const auto& request : requests) {
+        poll_pointer_within(0);
+        bool ended = false;
+        poll_while(
+            [&] {
+                try {
+                    poll_pointer();
+                } catch (const ProcessEnded&) {
+                    ended = true;
+                }
+            },
+            request);
+        EXPECT_TRUE(ended);
+    }
+    set_quit_handler(nullptr);
+}
 
 // Read back with ImageMagick, which knows nothing of this program.
 TEST_F(FramebufferPng, HoldsTheColoursTheWindowShows) {

@@ -88,7 +88,8 @@ TEST_F(X11Window, AQuickClickIsNeverLostAndComesInLogicalCoordinates) {
 TEST_F(X11Window, HeldButtonsStayDownUntilReleased) {
     send("mousemove --window " + window_id + " 640 480 mousedown 1");
     EXPECT_EQ(poll_until(left_button).x, 320);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(poll_pointer().buttons, left_button);
+    // Nothing new to report: the held button's polls of the grid say so.
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(poll_held(1).buttons, left_button);
     send("mousedown 3");
     EXPECT_EQ(poll_until(left_button | right_button).buttons, left_button | right_button);
     send("mouseup 1 mouseup 3");

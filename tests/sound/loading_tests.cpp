@@ -262,6 +262,38 @@ Bytes tiny_blocks_voice_file(int blocks) {
     return voice_file(parts);
 }
 
+// Tiny blocks between long ones: the samples are gathered for the work area
+// and written a buffer at a time, long bodies as they are, and every byte
+// lands where the walk found it, wherever the buffer happens to fill.
+TEST_F(LoadingTest, ManyTinyBlocksAmongLongOnesLoadByteForByte) {
+    std::vector<Bytes> blocks{sound_block(131, ramp(3))};
+    Bytes samples = ramp(3);
+    const auto tiny_run = [&](int count, int seed) {
+        for (int i = 0; i < count; ++i) {
+            const Bytes body(static_cast<std::size_t>(1 + (i + seed) % 3), static_cast<uint8_t>(i * 7 + seed));
+            blocks.push_back(continuation_block(body));
+            samples.insert(samples.end(), body.begin(), body.end());
+            if (i % 997 == 0) blocks.push_back(text_block("x"));
+        }
+    };
+    const auto long_block = [&](std::size_t length, uint8_t value) {
+        const Bytes body(length, value);
+        blocks.push_back(continuation_block(body));
+        samples.insert(samples.end(), body.begin(), body.end());
+    };
+    tiny_run(30000, 1);
+    long_block(stream_block - 1, 11);
+    tiny_run(5, 2);
+    long_block(stream_block, 22);
+    tiny_run(7, 3);
+    long_block(3 * stream_block + 17, 33);
+    tiny_run(20000, 4);
+    write_file_bytes("klein.voc", voice_file(blocks));
+    ASSERT_TRUE(load("klein.voc"));
+    EXPECT_EQ(read_file_bytes("daten.tmp"), expected_work_area(standard_header_bytes(), 131, samples));
+    EXPECT_EQ(editor.sample_count, samples.size());
+}
+
 std::vector<uint8_t> strip_at_quit;
 void keep_strip_and_end() {
     strip_at_quit = screen_area(progress_strip.x1, progress_strip.y1, progress_strip.x2, progress_strip.y2);

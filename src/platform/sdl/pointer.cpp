@@ -3,9 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <deque>
+#include <fcntl.h>
+#include <optional>
 #include <sys/prctl.h>
+#include <thread>
+#include <unistd.h>
 
 #include "platform/dropped_files.h"
 #include "platform/graphics.h"
@@ -17,20 +22,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// While a button is held the polls follow a grid of 50 us in time, so that
-// the main loop's repeat delays, counted in polls, keep their length. A poll
-// that is ahead of the grid sleeps for 2 ms (any input wakes it at once) and
-// the polls that fell due meanwhile come at once after it: a held button
-// wakes the editor 500 times a second, not 20000.
+// A held button's repeat is counted in polls on a grid of 50 us in time, so
+// that the main loop's repeat delays keep their length; the editor sleeps
+// until the last poll of a count falls due, or input comes.
 constexpr auto held_poll_length = std::chrono::microseconds(50);
-constexpr auto held_wake_interval = std::chrono::milliseconds(2);
 // Polls that fell due during a long pause (a redraw, an operation) are made
 // up for at most this long, so that a held square does not race afterwards.
 constexpr auto longest_catch_up = std::chrono::milliseconds(10);
-// While a button is held the display is asked for events this often.
-constexpr auto held_event_interval = std::chrono::milliseconds(1);
-// An idle poll waits at most this long for input.
-constexpr auto idle_wait = std::chrono::milliseconds(10);
 
 struct Pointer {
     bool mouse_present = true;
@@ -38,8 +36,9 @@ struct Pointer {
     bool scripted = false;
     std::deque<PointerPoll> script;
     int scripted_buttons = 0;
-    Clock::time_point next_held_poll;    // the grid's next point in time
-    Clock::time_point last_events_taken;
+    Clock::time_point next_held_poll;  // the grid's next point in time
+    PointerPoll reported;              // what the last poll reported
+    pid_t waker_process = 0;           // the process whose waker thread runs
 };
 
 Pointer pointer;
@@ -160,36 +159,96 @@ void take_pending_events() {
     if (!video_running()) return;
     SDL_Event event = {};
     while (SDL_PollEvent(&event) != 0) handle_event(event);
-    pointer.last_events_taken = Clock::now();
+}
+
+// A quit signal, or a request from another thread, comes with no event of
+// the display's to end a wait for input: a thread of its own turns each byte
+// the quit services write for it into an event in SDL's queue. It sleeps in
+// its read until then. A forked process starts one of its own.
+void start_quit_waker() {
+    if (pointer.waker_process == getpid()) return;
+    pointer.waker_process = getpid();
+    int ends[2] = {-1, -1};
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    std::thread([reader = ends[0]] {
+        char bytes[16];
+        for (;;) {
+            const ssize_t got = read(reader, bytes, sizeof bytes);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return;
+            SDL_Event event = {};
+            event.type = SDL_USEREVENT;
+            SDL_PushEvent(&event);
+        }
+    }).detach();
+    wake_on_quit_request(ends[1]);
 }
 
 // The one place where the editor sleeps for the pointer: until input comes
-// or the deadline passes, taking whatever input came.
-void wait_for_input(Clock::time_point deadline) {
+// or the deadline passes (none: for as long as no input comes), taking
+// whatever came. True when something came. SDL waits in whole
+// milliseconds: the rest of a wait shorter than one is slept without
+// looking for input, so that the grid of a held button's polls is kept.
+bool wait_for_input(std::optional<Clock::time_point> deadline) {
     // The kernel's default slack would stretch every short wait.
     static const bool slack_set = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
     (void)slack_set;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    start_quit_waker();
     SDL_Event event = {};
-    // A wait that saw nothing has just asked the display: no need to again.
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(left.count(), 0))) == 0) {
-        pointer.last_events_taken = Clock::now();
-        return;
+    int came = 0;
+    if (deadline) {
+        const auto left = *deadline - Clock::now();
+        if (left < std::chrono::milliseconds(1)) {
+            std::this_thread::sleep_for(left);
+            return false;
+        }
+        const auto whole_ms = std::chrono::floor<std::chrono::milliseconds>(left);
+        came = SDL_WaitEventTimeout(&event, static_cast<int>(whole_ms.count()));
+    } else {
+        came = SDL_WaitEvent(&event);
     }
+    if (came == 0) return false;
     handle_event(event);
     take_pending_events();
+    return true;
 }
 
-// A held button: sleep only when the grid is ahead of the clock.
-void pace_held_poll() {
-    const Clock::time_point now = Clock::now();
-    if (pointer.next_held_poll < now - longest_catch_up) pointer.next_held_poll = now;
-    if (pointer.next_held_poll > now) {
-        wait_for_input(now + held_wake_interval);
-    } else if (now - pointer.last_events_taken >= held_event_interval) {
-        take_pending_events();
+// The earlier of a deadline and the present the window's refresh holds back.
+std::optional<Clock::time_point> wake_time(std::optional<Clock::time_point> deadline) {
+    const int present_ms = held_present_due_ms();
+    if (present_ms < 0) return deadline;
+    const Clock::time_point present = Clock::now() + std::chrono::milliseconds(present_ms);
+    return deadline && *deadline < present ? deadline : present;
+}
+
+// What a poll would report that the last one did not.
+bool news_waiting() {
+    const PointerButtons& b = pointer_buttons;
+    const PointerPoll& last = pointer.reported;
+    return b.pressed_since_poll != 0 || b.key_since_poll != Key::none || b.buttons_down != last.buttons ||
+           b.x != last.x || b.y != last.y;
+}
+
+// Until there is news, any input comes or the deadline passes, the window
+// brought up to date as its refresh allows.
+void wait_for_news(std::optional<Clock::time_point> deadline) {
+    for (;;) {
+        present_frame();
+        if (news_waiting() || quit_requested()) return;
+        if (deadline && Clock::now() >= *deadline) return;
+        if (wait_for_input(wake_time(deadline))) return;
     }
-    pointer.next_held_poll += held_poll_length;
+}
+
+// While a button is held, until the time given, waking for input and the
+// window's refresh only.
+void wait_while_held(Clock::time_point until) {
+    for (;;) {
+        present_frame();
+        if (pointer_buttons.buttons_down == 0 || quit_requested() || Clock::now() >= until) return;
+        wait_for_input(wake_time(until));
+    }
 }
 
 // The script stands in for the mouse and takes no window events, but files
@@ -218,6 +277,26 @@ PointerPoll scripted_poll() {
     return poll;
 }
 
+PointerPoll report(const PointerPoll& poll) {
+    pointer.reported = poll;
+    return poll;
+}
+
+// A poll that waits for news until the deadline (none: for as long as none
+// comes).
+PointerPoll poll_until(std::optional<Clock::time_point> deadline) {
+    if (quit_requested()) run_quit_handler();
+    if (pointer.scripted) return scripted_poll();
+    if (video_running()) {
+        wait_for_news(deadline);
+    } else {
+        present_frame();
+    }
+    if (quit_requested()) run_quit_handler();
+    // A click that is already over is reported where it went down.
+    return report(take_pointer_poll(false));
+}
+
 }  // namespace
 
 int pointer_reset() {
@@ -229,22 +308,31 @@ int pointer_reset() {
     return 1;
 }
 
-PointerPoll poll_pointer() {
-    if (quit_requested()) run_quit_handler();
-    if (pointer.scripted) return scripted_poll();
+PointerPoll poll_pointer() { return poll_until(std::nullopt); }
 
-    present_frame();
+PointerPoll poll_pointer_within(uint32_t longest_wait_ms) {
+    return poll_until(Clock::now() + std::chrono::milliseconds(longest_wait_ms));
+}
+
+PointerPoll poll_held(uint32_t polls) {
+    polls = std::max(polls, 1u);
+    if (quit_requested()) run_quit_handler();
+    if (pointer.scripted) {
+        PointerPoll poll = scripted_poll();
+        for (uint32_t taken = 1; taken < polls && poll.buttons != 0; ++taken) poll = scripted_poll();
+        return poll;
+    }
+    const Clock::time_point now = Clock::now();
+    if (pointer.next_held_poll < now - longest_catch_up) pointer.next_held_poll = now;
+    const Clock::time_point last = pointer.next_held_poll + (polls - 1) * held_poll_length;
+    pointer.next_held_poll = last + held_poll_length;
     if (video_running()) {
-        if (pointer_buttons.buttons_down != 0) {
-            pace_held_poll();
-        } else if (pointer_buttons.pressed_since_poll == 0 && pointer_buttons.key_since_poll == Key::none) {
-            wait_for_input(Clock::now() + idle_wait);
-        }
+        wait_while_held(last);
+    } else {
+        present_frame();
     }
     if (quit_requested()) run_quit_handler();
-
-    // A click that is already over is reported where it went down.
-    return take_pointer_poll(false);
+    return report(take_pointer_poll(false));
 }
 
 void keep_window_answering() {

@@ -45,6 +45,7 @@ struct Window {
     int shown_sprite_x = 0;
     int shown_sprite_y = 0;
     bool first_frame_due = false;  // shown, and no frame presented since
+    bool present_held = false;     // the last present waits for the refresh
 };
 
 Window win;
@@ -190,6 +191,7 @@ SDL_Rect scale_into(SDL_Surface* surface, const ScreenBox& box) {
 // Only what changed since the last present goes to the window: the
 // framebuffer's changed box and the pointer sprite's old and new places.
 void present_window(bool now) {
+    win.present_held = false;
     if (win.window == nullptr || !win.shown || screen_blanked()) return;
     const bool sprite_wanted = win.sprite_visible && win.sprite_over_window;
     ScreenBox box = framebuffer_dirty_box();
@@ -200,7 +202,10 @@ void present_window(bool now) {
     if (win.whole_window_due) box = whole_screen_box;
     if (box.empty()) return;
     const Uint64 time_ms = SDL_GetTicks64();
-    if (!now && time_ms - win.last_present_ms < win.refresh_ms) return;
+    if (!now && time_ms - win.last_present_ms < win.refresh_ms) {
+        win.present_held = true;
+        return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(win.window);
     if (surface == nullptr) return;
     // Never draw past the window's pixels, whatever size was reported last.
@@ -245,6 +250,12 @@ void hide_window() {
 }
 
 bool window_open() { return win.window != nullptr && win.shown; }
+
+int held_present_due_ms() {
+    if (!win.present_held) return -1;
+    const Uint64 since_ms = SDL_GetTicks64() - win.last_present_ms;
+    return since_ms >= win.refresh_ms ? 0 : static_cast<int>(win.refresh_ms - since_ms);
+}
 
 void place_pointer_sprite(int x, int y, bool over_window) {
     win.sprite_x = x;

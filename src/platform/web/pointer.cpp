@@ -140,13 +140,13 @@ int pointer_reset() {
     return 1;
 }
 
-PointerPoll poll_pointer() {
+PointerPoll poll_pointer_within(uint32_t longest_wait_ms) {
     if (quit_requested()) run_quit_handler();
     present_frame();
     if (pointer_buttons.buttons_down != 0) {
         pace_held_poll();
     } else if (pointer_buttons.pressed_since_poll == 0) {
-        yield_to_browser(idle_wait_ms);
+        yield_to_browser(std::min(longest_wait_ms, idle_wait_ms));
         count_idle_poll();
     }
     if (quit_requested()) run_quit_handler();
@@ -155,6 +155,15 @@ PointerPoll poll_pointer() {
     // moves that came after it in the same wait, and a press followed by a
     // quick move must still hit what it was aimed at.
     return take_pointer_poll(true);
+}
+
+PointerPoll poll_pointer() { return poll_pointer_within(idle_wait_ms); }
+
+// Poll after poll on the grid, the tab given back between the bursts.
+PointerPoll poll_held(uint32_t polls) {
+    PointerPoll poll = poll_pointer();
+    for (uint32_t taken = 1; taken < polls && poll.buttons != 0; ++taken) poll = poll_pointer();
+    return poll;
 }
 
 void keep_window_answering() {
