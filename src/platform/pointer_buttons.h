@@ -10,7 +10,12 @@ inline constexpr int left_button = 1;
 inline constexpr int right_button = 2;
 
 // The keys a poll reports; every other key only counts as a key press.
-enum class Key : uint8_t { none, space, escape, ctrl_s, ctrl_o, ctrl_q };
+// Return, N, Y and J answer the question boxes; Ctrl+Z, Ctrl+Shift+Z and
+// Ctrl+Y stand for Undo and Redo.
+enum class Key : uint8_t {
+    none, space, escape, ctrl_s, ctrl_o, ctrl_q,
+    return_key, n, y, j, ctrl_z, ctrl_shift_z, ctrl_y,
+};
 
 struct PointerPoll {
     int buttons = 0;  // bit value 1 left, 2 right
