@@ -427,6 +427,34 @@ async function main() {
               saidBoth === "Only sound files are opened, not: daten.tmp; " + bothLanguages && voiceLanded.length === 0,
               JSON.stringify({saidBoth, voiceLanded}));
 
+        // The keys the editor takes are kept from the browser, no others,
+        // and none while one of the page's own controls has the focus. Here
+        // the start dialog waits, which acts on no key.
+        const keyCases = [
+            {key: " ", kept: true}, {key: "Escape", kept: true}, {key: "Enter", kept: true},
+            {key: "n", kept: true}, {key: "Y", shiftKey: true, kept: true}, {key: "j", kept: true},
+            {key: "s", ctrlKey: true, kept: true}, {key: "O", ctrlKey: true, shiftKey: true, kept: true},
+            {key: "z", ctrlKey: true, kept: true}, {key: "Z", ctrlKey: true, shiftKey: true, kept: true},
+            {key: "y", ctrlKey: true, kept: true},
+            {key: "q", ctrlKey: true, kept: false}, {key: "a", kept: false}, {key: "a", ctrlKey: true, kept: false},
+            {key: "s", altKey: true, kept: false}, {key: "s", ctrlKey: true, altKey: true, kept: false},
+            {key: "z", kept: false}, {key: " ", ctrlKey: true, kept: false}, {key: "n", metaKey: true, kept: false},
+            {key: "F5", kept: false}, {key: "Tab", kept: false},
+        ];
+        const keysWrong = await page.evaluate((cases) => {
+            const kept = (target, {kept: _, ...settings}) =>
+                !target.dispatchEvent(new KeyboardEvent("keydown", {...settings, bubbles: true, cancelable: true}));
+            const wrong = cases.filter((settings) => kept(document.body, settings) !== settings.kept);
+            const field = document.createElement("input");
+            document.body.append(field);
+            field.focus();
+            const inField = cases.filter((settings) => kept(field, settings));
+            field.remove();
+            return {wrong, inField};
+        }, keyCases);
+        check("the keys the editor takes are kept from the browser, no others, and none while a page control has the focus",
+              keysWrong.wrong.length === 0 && keysWrong.inField.length === 0, JSON.stringify(keysWrong));
+
         // English, the first press on the canvas: the page's audio context
         // is made in it, while the browser counts it as the user's gesture.
         // Then the address held down: the dialog as the golden screenshot
@@ -531,6 +559,22 @@ async function main() {
         const rates = await page.evaluate(() => Module.playedRates);
         check("Play opens Web Audio at the time constant's true rate",
               rates.length === 1 && rates[0] === Math.floor(1000000 / (256 - timeConstant)), "rates " + rates.join(" "));
+
+        // Space from the keyboard plays as Play does, and the browser does
+        // not act on it (as a listener sees that runs after the editor's).
+        await page.evaluate(() => {
+            Module.playedSamples = [];
+            window.keysKept = [];
+            window.addEventListener("keydown", (event) => window.keysKept.push(event.defaultPrevented));
+        });
+        await page.keyboard.press("Space");
+        const playedByKey = await eventually("the samples Space played", () =>
+            page.evaluate(() => Module.playedSamples).then((played) => playedExactly(played, samples)));
+        await waitFor("the end of the playback", () => page.evaluate(() => !Module.audioOutput));
+        await settled(page);
+        const spaceKept = await page.evaluate(() => window.keysKept);
+        check("Space on the page plays the sample as Play does, and the browser does not act on it",
+              playedByKey && spaceKept.length === 1 && spaceKept[0], JSON.stringify({playedByKey, spaceKept}));
 
         // A browser that keeps the sound off holds the page's audio context
         // suspended, so its callbacks never come: a right click still ends
