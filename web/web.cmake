@@ -23,10 +23,11 @@ target_compile_definitions(tonspindel PRIVATE ${version_definition})
 # the browser, whose audio callbacks then take the sound driver's steps. One
 # thread and no shared memory: the page needs no special headers and runs
 # from any static web server. The page (web/index.html) reaches the file
-# system through FS. The editor streams its samples, so a fixed heap is
+# system through FS, and the browser tests the editor's memory through
+# HEAPU8. The editor streams its samples, so a fixed heap is
 # plenty. The script makes a fresh editor each time the page calls
 # createTonspindel, so that the page can start one again after the end.
 target_link_options(tonspindel PRIVATE
   -sASYNCIFY -sINITIAL_MEMORY=67108864 -sFORCE_FILESYSTEM
-  -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS -sEXIT_RUNTIME=1
+  -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS,HEAPU8 -sEXIT_RUNTIME=1
   -sMODULARIZE -sEXPORT_NAME=createTonspindel)

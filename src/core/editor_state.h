@@ -77,6 +77,9 @@ struct EditorState {
     // the marks give (app/marks.h); playing the part makes it the samples
     // played.
     uint32_t marked_length = 0;
+    // The work area holds changes that no File Save has written yet: a
+    // browser tab asks before a reload or a close lets them go.
+    bool work_area_changed = false;
 
     // Texts. file_name and file_path are file-system bytes (UTF-8) and kept
     // whole; every other text holds code page 437 bytes as drawn.

@@ -490,6 +490,31 @@ async function main() {
         await clickAndSettle(page, echoPart);
         const workArea = Buffer.from((await fsBytes(page, home + "/daten.tmp")) ?? []);
 
+        // Leaving the page asks first exactly while the work area holds
+        // unsaved changes (set here where the editor keeps that flag): the
+        // browser's own question, and the page stays when it is dismissed.
+        const flagAt = await page.evaluate(() => Module._web_unsaved_changes());
+        const setFlag = (value) => page.evaluate((at, to) => { Module.HEAPU8[at] = to; }, flagAt, value);
+        const leavingAsks = () => page.evaluate(() => !window.dispatchEvent(new Event("beforeunload", {cancelable: true})));
+        const flagAsItWas = await page.evaluate((at) => Module.HEAPU8[at], flagAt);
+        await setFlag(0);
+        const askedWithout = await leavingAsks();
+        await setFlag(1);
+        const askedWith = await leavingAsks();
+        const dialogs = [];
+        page.on("dialog", (dialog) => {
+            dialogs.push(dialog.type());
+            dialog.dismiss().catch(() => {});
+        });
+        await page.evaluate(() => { window.sameDocument = true; });
+        page.evaluate(() => location.reload()).catch(() => {});
+        const question = await eventually("the question before leaving", () => dialogs.includes("beforeunload"));
+        await settled(page);
+        const stayed = await page.evaluate(() => window.sameDocument === true);
+        await setFlag(flagAsItWas);
+        check("leaving the page asks first exactly while the work area holds unsaved changes, and a dismissed question keeps it",
+              !askedWithout && askedWith && question && stayed, JSON.stringify({askedWithout, askedWith, dialogs, stayed}));
+
         await clickAndSettle(page, fileSave);
         const downloaded = path.join(downloads, voiceName);
         await waitFor("the download of the saved file", () => fs.existsSync(downloaded));
