@@ -322,6 +322,32 @@ async function startAgain(page) {
 const base64Of = (file) => fs.readFileSync(file).toString("base64");
 const fsBytes = (page, file) =>
     page.evaluate((name) => (Module.FS.analyzePath(name).exists ? Array.from(Module.FS.readFile(name)) : null), file);
+const sameBytes = (bytes, file) => bytes !== null && Buffer.from(bytes).equals(fs.readFileSync(file));
+
+// What the browser's storage holds of drive B, read from IndexedDB as the
+// browser has it: the names of all its files (key null), or one file's
+// bytes, null where it holds none.
+const stored = (page, key) => page.evaluate((wanted) => new Promise((resolve, reject) => {
+    const opened = indexedDB.open("/home/web_user");
+    opened.onerror = () => reject(opened.error);
+    opened.onsuccess = () => {
+        const db = opened.result;
+        try {
+            const files = db.transaction(["FILE_DATA"], "readonly").objectStore("FILE_DATA");
+            const asked = wanted === null ? files.getAllKeys() : files.get(wanted);
+            asked.onsuccess = () => {
+                db.close();
+                if (wanted === null) resolve(asked.result.map((name) => name.substring(name.lastIndexOf("/") + 1)));
+                else resolve(asked.result && asked.result.contents ? Array.from(asked.result.contents) : null);
+            };
+        } catch (error) {
+            db.close();
+            reject(error);
+        }
+    };
+}), key);
+const storedNames = (page) => stored(page, null);
+const storedBytes = (page, name) => stored(page, home + "/" + name);
 
 async function main() {
     const work = fs.mkdtempSync(path.join(os.tmpdir(), "tonspindel-web-"));
@@ -331,6 +357,7 @@ async function main() {
     const sessionRun = runOnDesktop(work, "session", session);
     const setupRun = runOnDesktop(work, "setup", [...session, setupButton]);
     const server = await serve(webDir);
+    const pageUrl = "http://127.0.0.1:" + server.address().port + "/";
     const args = ["--headless=new", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
                   "--disable-sync", "--no-first-run",
                   // A microphone that beeps, allowed without asking.
@@ -367,7 +394,7 @@ async function main() {
         });
         const responses = new Map();
         page.on("response", (response) => responses.set(path.basename(new URL(response.url()).pathname) || "index.html", response));
-        await page.goto("http://127.0.0.1:" + server.address().port + "/");
+        await page.goto(pageUrl);
         await waitFor("the start dialog", () => page.evaluate(() => (window.Module?.idlePolls ?? 0) > 0));
         await installPageHelpers(page);
         // Served as by any static server: no shared memory, one thread.
@@ -427,6 +454,53 @@ async function main() {
               saidBoth === "Only sound files are opened, not: daten.tmp; " + bothLanguages && voiceLanded.length === 0,
               JSON.stringify({saidBoth, voiceLanded}));
 
+        // Drive B lives in the browser's storage: the editor, waiting for
+        // input, writes what came in there, and a reload of the page (which
+        // asks nothing, the work area holding no unsaved changes) finds the
+        // files again; the file selector below lists the opened one as the
+        // desktop's does.
+        const keptAtFirst = await eventually("the opened and dropped files in the storage", async () =>
+            sameBytes(await storedBytes(page, voiceName), voiceFixture) &&
+            sameBytes(await storedBytes(page, "dropped.sam"), voiceFixture));
+        check("the files opened and dropped on the page are written to the browser's storage", keptAtFirst);
+        const dialogs = [];
+        page.on("dialog", (dialog) => {
+            dialogs.push(dialog.type());
+            dialog.dismiss().catch(() => {});
+        });
+        await page.reload();
+        await waitFor("the editor after the reload", () => page.evaluate(() => (window.Module?.idlePolls ?? 0) > 0));
+        await installPageHelpers(page);
+        const openedAgain = await fsBytes(page, home + "/" + voiceName);
+        const droppedAgain = await fsBytes(page, home + "/dropped.sam");
+        check("a reload asks nothing while the work area holds no unsaved changes, and finds drive B's files again",
+              dialogs.length === 0 && sameBytes(openedAgain, voiceFixture) && sameBytes(droppedAgain, voiceFixture),
+              JSON.stringify({dialogs, opened: openedAgain?.length, dropped: droppedAgain?.length}));
+
+        // A second tab of the editor works on a copy in its own memory: it
+        // neither takes the stored files nor writes over them, and says so.
+        const secondTab = await browser.newPage();
+        await secondTab.goto(pageUrl);
+        await waitFor("the editor in a second tab", () => secondTab.evaluate(() => (window.Module?.idlePolls ?? 0) > 0));
+        await secondTab.evaluate((bytes) => {
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([new Uint8Array(bytes)], "second.sam"));
+            document.body.dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true, cancelable: true}));
+        }, [1, 2, 3]);
+        await waitFor("the file dropped in the second tab", () => fsBytes(secondTab, home + "/second.sam"));
+        await settled(secondTab);
+        const secondSees = await secondTab.evaluate((dir) => ({
+            names: Module.FS.readdir(dir),
+            said: document.getElementById("status").textContent,
+        }), home);
+        await secondTab.close();
+        const storedBesideSecond = await storedNames(page);
+        check("a second tab of the editor keeps no files, leaves the first one's alone and says so",
+              !secondSees.names.includes(voiceName) && secondSees.said.includes("another tab") &&
+                  storedBesideSecond.includes(voiceName) && storedBesideSecond.includes("dropped.sam") &&
+                  !storedBesideSecond.includes("second.sam"),
+              JSON.stringify({secondSees, storedBesideSecond}));
+
         // The keys the editor takes are kept from the browser, no others,
         // and none while one of the page's own controls has the focus. Here
         // the start dialog waits, which acts on no key.
@@ -484,6 +558,11 @@ async function main() {
         await clickAndSettle(page, loadButton);
         const loaded = await fsBytes(page, home + "/daten.tmp");
         check("the file chosen in the selector is loaded", loaded !== null && loaded.length > 26);
+        const workAreaKept = await eventually("the work area in the storage", async () => {
+            const kept = await storedBytes(page, "daten.tmp");
+            return kept !== null && Buffer.from(kept).equals(Buffer.from(loaded));
+        });
+        check("the loaded work area, a scratch file of the editor, is written to the browser's storage", workAreaKept);
 
         await clickAndSettle(page, mark1);
         await clickAndSettle(page, mark2);
@@ -501,11 +580,6 @@ async function main() {
         const askedWithout = await leavingAsks();
         await setFlag(1);
         const askedWith = await leavingAsks();
-        const dialogs = [];
-        page.on("dialog", (dialog) => {
-            dialogs.push(dialog.type());
-            dialog.dismiss().catch(() => {});
-        });
         await page.evaluate(() => { window.sameDocument = true; });
         page.evaluate(() => location.reload()).catch(() => {});
         const question = await eventually("the question before leaving", () => dialogs.includes("beforeunload"));
@@ -735,13 +809,20 @@ async function main() {
                   exitEnd.button === "Start again" && exitEnd.cursor !== "none",
               JSON.stringify(exitEnd));
 
-        // Started again: a fresh editor with empty drives in the same page.
-        // Address 210 does not answer: its message in the window, and after
-        // a click the page says so in English.
+        // Started again: a fresh editor in the same page, which finds drive
+        // B as the storage kept it at the end, without the scratch files the
+        // end removed (but for its own lock). Address 210 does not answer:
+        // its message in the window, and after a click the page says so in
+        // English.
+        await page.evaluate(() => Module.filesLetGo);
+        const keptAtEnd = await storedNames(page);
         await startAgain(page);
         const freshB = await page.evaluate((dir) => Module.FS.readdir(dir).filter((name) => name[0] !== "."), home);
-        check("Start again starts a fresh editor, the files of the one before gone",
-              !freshB.some((name) => /\.(voc|sam)$/i.test(name)), freshB.join(" "));
+        check("Start again starts a fresh editor that finds drive B as the browser kept it, no scratch file of the one before",
+              [voiceName, "dropped.sam", "take.VOC", "take-2.VOC"].every((name) => keptAtEnd.includes(name)) &&
+                  !keptAtEnd.some((name) => name.endsWith(".tmp")) &&
+                  freshB.filter((name) => name !== "sperre.tmp").sort().join(" ") === keptAtEnd.sort().join(" "),
+              JSON.stringify({keptAtEnd, freshB}));
         await clickAndSettle(page, english);
         await clickAndSettle(page, address210);
         await press(page, english);

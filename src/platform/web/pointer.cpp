@@ -151,6 +151,13 @@ void listen() {
     pointer.listening = true;
 }
 
+// An idle poll waits for the user: between two operations, or while a sound
+// plays or records. Where no sound is under way (a recording's file still
+// grows, and a whole sample plays under the play file's name), what changed
+// in the editor's directory since the last time goes to the browser's
+// storage then, as it stands between two operations (kept_files.js).
+EM_JS(void, keep_changed_files, (), { Module.keepFiles(); });
+
 // Tests in the browser wait for the editor to be back waiting for input:
 // the page counts the idle polls that have ended.
 EM_JS(void, count_idle_poll, (), { Module.idlePolls = (Module.idlePolls || 0) + 1; });
@@ -185,6 +192,7 @@ PointerPoll poll_pointer() {
     if (pointer_buttons.buttons_down != 0) {
         pace_held_poll();
     } else if (pointer_buttons.pressed_since_poll == 0 && pointer_buttons.key_since_poll == Key::none) {
+        if (!audio_in_use()) keep_changed_files();
         yield_to_browser(idle_wait_ms);
         count_idle_poll();
     }
