@@ -477,6 +477,42 @@ async function main() {
               dialogs.length === 0 && sameBytes(openedAgain, voiceFixture) && sameBytes(droppedAgain, voiceFixture),
               JSON.stringify({dialogs, opened: openedAgain?.length, dropped: droppedAgain?.length}));
 
+        // Changes that leave a file's time of change as it was reach the
+        // storage too: a file written again within the millisecond of the
+        // write before (the page's clock held still meanwhile), and two files
+        // that change places by renames, as an undo exchanges the work area
+        // with a step's file. Files that go, go from the storage.
+        const same = (name) => home + "/same-" + name + ".sam";
+        const storedAre = (want) => eventually("the storage to hold " + JSON.stringify(want), async () => {
+            for (const [name, bytes] of Object.entries(want)) {
+                if (JSON.stringify(await storedBytes(page, "same-" + name + ".sam")) !== JSON.stringify(bytes)) return false;
+            }
+            return true;
+        });
+        await page.evaluate((a, b) => {
+            const now = Date.now();
+            window.clockAsItWas = Date.now;
+            Date.now = () => now;
+            Module.FS.writeFile(a, new Uint8Array([1]));
+            Module.FS.writeFile(b, new Uint8Array([2]));
+        }, same("a"), same("b"));
+        const firstWrite = await storedAre({a: [1], b: [2]});
+        await page.evaluate((a) => Module.FS.writeFile(a, new Uint8Array([3])), same("a"));
+        const sameMillisecond = await storedAre({a: [3], b: [2]});
+        await page.evaluate(() => { Date.now = window.clockAsItWas; });
+        await settled(page);
+        await page.evaluate((a, b) => {
+            Module.FS.rename(a, a + ".x");
+            Module.FS.rename(b, a);
+            Module.FS.rename(a + ".x", b);
+        }, same("a"), same("b"));
+        const exchanged = await storedAre({a: [2], b: [3]});
+        await page.evaluate((a, b) => { Module.FS.unlink(a); Module.FS.unlink(b); }, same("a"), same("b"));
+        const removed = await storedAre({a: null, b: null});
+        check("a file written again within a millisecond, files exchanged by renames and files removed reach the storage",
+              firstWrite && sameMillisecond && exchanged && removed,
+              JSON.stringify({firstWrite, sameMillisecond, exchanged, removed}));
+
         // A second tab of the editor works on a copy in its own memory: it
         // neither takes the stored files nor writes over them, and says so.
         const secondTab = await browser.newPage();
@@ -661,10 +697,21 @@ async function main() {
 
         // Space from the keyboard plays as Play does, and the browser does
         // not act on it (as a listener sees that runs after the editor's).
+        // While the sound plays nothing goes to the storage, where the work
+        // area would be missing: the whole sample plays under the play
+        // file's name.
         await page.evaluate(() => {
             Module.playedSamples = [];
             window.keysKept = [];
             window.addEventListener("keydown", (event) => window.keysKept.push(event.defaultPrevented));
+            window.storageWrites = [];
+            for (const kind of ["put", "delete"]) {
+                const original = IDBObjectStore.prototype[kind];
+                IDBObjectStore.prototype[kind] = function (...settings) {
+                    window.storageWrites.push(kind + " " + settings[kind === "put" ? 1 : 0]);
+                    return original.apply(this, settings);
+                };
+            }
         });
         await page.keyboard.press("Space");
         const playedByKey = await eventually("the samples Space played", () =>
@@ -672,8 +719,13 @@ async function main() {
         await waitFor("the end of the playback", () => page.evaluate(() => !Module.audioOutput));
         await settled(page);
         const spaceKept = await page.evaluate(() => window.keysKept);
+        const writesWhilePlaying = await page.evaluate((playFile) =>
+            window.storageWrites.filter((write) => write.endsWith(playFile) || write === "delete /home/web_user/daten.tmp"),
+            "/14041212.tmp");
         check("Space on the page plays the sample as Play does, and the browser does not act on it",
               playedByKey && spaceKept.length === 1 && spaceKept[0], JSON.stringify({playedByKey, spaceKept}));
+        check("while the sound plays, the storage neither loses the work area nor takes the play file",
+              writesWhilePlaying.length === 0, writesWhilePlaying.join(" "));
 
         // A browser that keeps the sound off holds the page's audio context
         // suspended, so its callbacks never come: a right click still ends
