@@ -892,8 +892,11 @@ async function main() {
         await startAgain(page);
         const input2 = await page.$("#open-files");
         await input2.uploadFile(voiceFixture);
-        const putAgain = await waitFor("the opened file", () => fsBytes(page, home + "/" + voiceName));
-        check("the editor started again takes opened files", Buffer.from(putAgain).equals(fs.readFileSync(voiceFixture)));
+        // Drive B holds the file File Save wrote before, which the opened one
+        // replaces.
+        const putAgain = await eventually("the opened file", async () =>
+            sameBytes(await fsBytes(page, home + "/" + voiceName), voiceFixture));
+        check("the editor started again takes opened files", putAgain);
         await clickAndSettle(page, english);
         await press(page, address220);
         await pointerOffCanvas(page);
