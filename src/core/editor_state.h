@@ -77,8 +77,9 @@ struct EditorState {
     // the marks give (app/marks.h); playing the part makes it the samples
     // played.
     uint32_t marked_length = 0;
-    // The work area holds changes that no File Save has written yet: a
-    // browser tab asks before a reload or a close lets them go.
+    // An edit has changed the work area since it was loaded or written by
+    // File Save: the name field shows an asterisk, and the editor asks before
+    // the changes go.
     bool work_area_changed = false;
 
     // Texts. file_name and file_path are file-system bytes (UTF-8) and kept
