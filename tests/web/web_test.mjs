@@ -322,6 +322,32 @@ async function startAgain(page) {
 const base64Of = (file) => fs.readFileSync(file).toString("base64");
 const fsBytes = (page, file) =>
     page.evaluate((name) => (Module.FS.analyzePath(name).exists ? Array.from(Module.FS.readFile(name)) : null), file);
+const sameBytes = (bytes, file) => bytes !== null && Buffer.from(bytes).equals(fs.readFileSync(file));
+
+// What the browser's storage holds of drive B, read from IndexedDB as the
+// browser has it: the names of all its files (key null), or one file's
+// bytes, null where it holds none.
+const stored = (page, key) => page.evaluate((wanted) => new Promise((resolve, reject) => {
+    const opened = indexedDB.open("/home/web_user");
+    opened.onerror = () => reject(opened.error);
+    opened.onsuccess = () => {
+        const db = opened.result;
+        try {
+            const files = db.transaction(["FILE_DATA"], "readonly").objectStore("FILE_DATA");
+            const asked = wanted === null ? files.getAllKeys() : files.get(wanted);
+            asked.onsuccess = () => {
+                db.close();
+                if (wanted === null) resolve(asked.result.map((name) => name.substring(name.lastIndexOf("/") + 1)));
+                else resolve(asked.result && asked.result.contents ? Array.from(asked.result.contents) : null);
+            };
+        } catch (error) {
+            db.close();
+            reject(error);
+        }
+    };
+}), key);
+const storedNames = (page) => stored(page, null);
+const storedBytes = (page, name) => stored(page, home + "/" + name);
 
 async function main() {
     const work = fs.mkdtempSync(path.join(os.tmpdir(), "tonspindel-web-"));
@@ -331,6 +357,7 @@ async function main() {
     const sessionRun = runOnDesktop(work, "session", session);
     const setupRun = runOnDesktop(work, "setup", [...session, setupButton]);
     const server = await serve(webDir);
+    const pageUrl = "http://127.0.0.1:" + server.address().port + "/";
     const args = ["--headless=new", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
                   "--disable-sync", "--no-first-run",
                   // A microphone that beeps, allowed without asking.
@@ -367,7 +394,7 @@ async function main() {
         });
         const responses = new Map();
         page.on("response", (response) => responses.set(path.basename(new URL(response.url()).pathname) || "index.html", response));
-        await page.goto("http://127.0.0.1:" + server.address().port + "/");
+        await page.goto(pageUrl);
         await waitFor("the start dialog", () => page.evaluate(() => (window.Module?.idlePolls ?? 0) > 0));
         await installPageHelpers(page);
         // Served as by any static server: no shared memory, one thread.
@@ -427,6 +454,117 @@ async function main() {
               saidBoth === "Only sound files are opened, not: daten.tmp; " + bothLanguages && voiceLanded.length === 0,
               JSON.stringify({saidBoth, voiceLanded}));
 
+        // Drive B lives in the browser's storage: the editor, waiting for
+        // input, writes what came in there, and a reload of the page (which
+        // asks nothing, the work area holding no unsaved changes) finds the
+        // files again; the file selector below lists the opened one as the
+        // desktop's does.
+        const keptAtFirst = await eventually("the opened and dropped files in the storage", async () =>
+            sameBytes(await storedBytes(page, voiceName), voiceFixture) &&
+            sameBytes(await storedBytes(page, "dropped.sam"), voiceFixture));
+        check("the files opened and dropped on the page are written to the browser's storage", keptAtFirst);
+        const dialogs = [];
+        page.on("dialog", (dialog) => {
+            dialogs.push(dialog.type());
+            dialog.dismiss().catch(() => {});
+        });
+        await page.reload();
+        await waitFor("the editor after the reload", () => page.evaluate(() => (window.Module?.idlePolls ?? 0) > 0));
+        await installPageHelpers(page);
+        const openedAgain = await fsBytes(page, home + "/" + voiceName);
+        const droppedAgain = await fsBytes(page, home + "/dropped.sam");
+        check("a reload asks nothing while the work area holds no unsaved changes, and finds drive B's files again",
+              dialogs.length === 0 && sameBytes(openedAgain, voiceFixture) && sameBytes(droppedAgain, voiceFixture),
+              JSON.stringify({dialogs, opened: openedAgain?.length, dropped: droppedAgain?.length}));
+
+        // Changes that leave a file's time of change as it was reach the
+        // storage too: a file written again within the millisecond of the
+        // write before (the page's clock held still meanwhile), and two files
+        // that change places by renames, as an undo exchanges the work area
+        // with a step's file. Files that go, go from the storage.
+        const same = (name) => home + "/same-" + name + ".sam";
+        const storedAre = (want) => eventually("the storage to hold " + JSON.stringify(want), async () => {
+            for (const [name, bytes] of Object.entries(want)) {
+                if (JSON.stringify(await storedBytes(page, "same-" + name + ".sam")) !== JSON.stringify(bytes)) return false;
+            }
+            return true;
+        });
+        await page.evaluate((a, b) => {
+            const now = Date.now();
+            window.clockAsItWas = Date.now;
+            Date.now = () => now;
+            Module.FS.writeFile(a, new Uint8Array([1]));
+            Module.FS.writeFile(b, new Uint8Array([2]));
+        }, same("a"), same("b"));
+        const firstWrite = await storedAre({a: [1], b: [2]});
+        await page.evaluate((a) => Module.FS.writeFile(a, new Uint8Array([3])), same("a"));
+        const sameMillisecond = await storedAre({a: [3], b: [2]});
+        await page.evaluate(() => { Date.now = window.clockAsItWas; });
+        await settled(page);
+        await page.evaluate((a, b) => {
+            Module.FS.rename(a, a + ".x");
+            Module.FS.rename(b, a);
+            Module.FS.rename(a + ".x", b);
+        }, same("a"), same("b"));
+        const exchanged = await storedAre({a: [2], b: [3]});
+        await page.evaluate((a, b) => { Module.FS.unlink(a); Module.FS.unlink(b); }, same("a"), same("b"));
+        const removed = await storedAre({a: null, b: null});
+        check("a file written again within a millisecond, files exchanged by renames and files removed reach the storage",
+              firstWrite && sameMillisecond && exchanged && removed,
+              JSON.stringify({firstWrite, sameMillisecond, exchanged, removed}));
+
+        // A second tab of the editor works on a copy in its own memory: it
+        // neither takes the stored files nor writes over them, and says so.
+        const secondTab = await browser.newPage();
+        await secondTab.goto(pageUrl);
+        await waitFor("the editor in a second tab", () => secondTab.evaluate(() => (window.Module?.idlePolls ?? 0) > 0));
+        await secondTab.evaluate((bytes) => {
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([new Uint8Array(bytes)], "second.sam"));
+            document.body.dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true, cancelable: true}));
+        }, [1, 2, 3]);
+        await waitFor("the file dropped in the second tab", () => fsBytes(secondTab, home + "/second.sam"));
+        await settled(secondTab);
+        const secondSees = await secondTab.evaluate((dir) => ({
+            names: Module.FS.readdir(dir),
+            said: document.getElementById("status").textContent,
+        }), home);
+        await secondTab.close();
+        const storedBesideSecond = await storedNames(page);
+        check("a second tab of the editor keeps no files, leaves the first one's alone and says so",
+              !secondSees.names.includes(voiceName) && secondSees.said.includes("another tab") &&
+                  storedBesideSecond.includes(voiceName) && storedBesideSecond.includes("dropped.sam") &&
+                  !storedBesideSecond.includes("second.sam"),
+              JSON.stringify({secondSees, storedBesideSecond}));
+
+        // The keys the editor takes are kept from the browser, no others,
+        // and none while one of the page's own controls has the focus. Here
+        // the start dialog waits, which acts on no key.
+        const keyCases = [
+            {key: " ", kept: true}, {key: "Escape", kept: true}, {key: "Enter", kept: true},
+            {key: "n", kept: true}, {key: "Y", shiftKey: true, kept: true}, {key: "j", kept: true},
+            {key: "s", ctrlKey: true, kept: true}, {key: "O", ctrlKey: true, shiftKey: true, kept: true},
+            {key: "z", ctrlKey: true, kept: true}, {key: "Z", ctrlKey: true, shiftKey: true, kept: true},
+            {key: "y", ctrlKey: true, kept: true},
+            {key: "q", ctrlKey: true, kept: false}, {key: "a", kept: false}, {key: "a", ctrlKey: true, kept: false},
+            {key: "s", altKey: true, kept: false}, {key: "s", ctrlKey: true, altKey: true, kept: false},
+            {key: "z", kept: false}, {key: " ", ctrlKey: true, kept: false}, {key: "n", metaKey: true, kept: false},
+            {key: "F5", kept: false}, {key: "Tab", kept: false},
+        ];
+        const keysWrong = await page.evaluate((cases) => {
+            const kept = (target, {kept: _, ...settings}) =>
+                !target.dispatchEvent(new KeyboardEvent("keydown", {...settings, bubbles: true, cancelable: true}));
+            const wrong = cases.filter((settings) => kept(document.body, settings) !== settings.kept);
+            const field = document.createElement("input");
+            document.body.append(field);
+            field.focus();
+            const inField = cases.filter((settings) => kept(field, settings));
+            field.remove();
+            return {wrong, inField};
+        }, keyCases);
+        check("the keys the editor takes are kept from the browser, no others, and none while a page control has the focus",
+              keysWrong.wrong.length === 0 && keysWrong.inField.length === 0, JSON.stringify(keysWrong));
+
         // English, the first press on the canvas: the page's audio context
         // is made in it, while the browser counts it as the user's gesture.
         // Then the address held down: the dialog as the golden screenshot
@@ -456,11 +594,36 @@ async function main() {
         await clickAndSettle(page, loadButton);
         const loaded = await fsBytes(page, home + "/daten.tmp");
         check("the file chosen in the selector is loaded", loaded !== null && loaded.length > 26);
+        const workAreaKept = await eventually("the work area in the storage", async () => {
+            const kept = await storedBytes(page, "daten.tmp");
+            return kept !== null && Buffer.from(kept).equals(Buffer.from(loaded));
+        });
+        check("the loaded work area, a scratch file of the editor, is written to the browser's storage", workAreaKept);
 
         await clickAndSettle(page, mark1);
         await clickAndSettle(page, mark2);
         await clickAndSettle(page, echoPart);
         const workArea = Buffer.from((await fsBytes(page, home + "/daten.tmp")) ?? []);
+
+        // Leaving the page asks first exactly while the work area holds
+        // unsaved changes (set here where the editor keeps that flag): the
+        // browser's own question, and the page stays when it is dismissed.
+        const flagAt = await page.evaluate(() => Module._web_unsaved_changes());
+        const setFlag = (value) => page.evaluate((at, to) => { Module.HEAPU8[at] = to; }, flagAt, value);
+        const leavingAsks = () => page.evaluate(() => !window.dispatchEvent(new Event("beforeunload", {cancelable: true})));
+        const flagAsItWas = await page.evaluate((at) => Module.HEAPU8[at], flagAt);
+        await setFlag(0);
+        const askedWithout = await leavingAsks();
+        await setFlag(1);
+        const askedWith = await leavingAsks();
+        await page.evaluate(() => { window.sameDocument = true; });
+        page.evaluate(() => location.reload()).catch(() => {});
+        const question = await eventually("the question before leaving", () => dialogs.includes("beforeunload"));
+        await settled(page);
+        const stayed = await page.evaluate(() => window.sameDocument === true);
+        await setFlag(flagAsItWas);
+        check("leaving the page asks first exactly while the work area holds unsaved changes, and a dismissed question keeps it",
+              !askedWithout && askedWith && question && stayed, JSON.stringify({askedWithout, askedWith, dialogs, stayed}));
 
         await clickAndSettle(page, fileSave);
         const downloaded = path.join(downloads, voiceName);
@@ -531,6 +694,38 @@ async function main() {
         const rates = await page.evaluate(() => Module.playedRates);
         check("Play opens Web Audio at the time constant's true rate",
               rates.length === 1 && rates[0] === Math.floor(1000000 / (256 - timeConstant)), "rates " + rates.join(" "));
+
+        // Space from the keyboard plays as Play does, and the browser does
+        // not act on it (as a listener sees that runs after the editor's).
+        // While the sound plays nothing goes to the storage, where the work
+        // area would be missing: the whole sample plays under the play
+        // file's name.
+        await page.evaluate(() => {
+            Module.playedSamples = [];
+            window.keysKept = [];
+            window.addEventListener("keydown", (event) => window.keysKept.push(event.defaultPrevented));
+            window.storageWrites = [];
+            for (const kind of ["put", "delete"]) {
+                const original = IDBObjectStore.prototype[kind];
+                IDBObjectStore.prototype[kind] = function (...settings) {
+                    window.storageWrites.push(kind + " " + settings[kind === "put" ? 1 : 0]);
+                    return original.apply(this, settings);
+                };
+            }
+        });
+        await page.keyboard.press("Space");
+        const playedByKey = await eventually("the samples Space played", () =>
+            page.evaluate(() => Module.playedSamples).then((played) => playedExactly(played, samples)));
+        await waitFor("the end of the playback", () => page.evaluate(() => !Module.audioOutput));
+        await settled(page);
+        const spaceKept = await page.evaluate(() => window.keysKept);
+        const writesWhilePlaying = await page.evaluate((playFile) =>
+            window.storageWrites.filter((write) => write.endsWith(playFile) || write === "delete /home/web_user/daten.tmp"),
+            "/14041212.tmp");
+        check("Space on the page plays the sample as Play does, and the browser does not act on it",
+              playedByKey && spaceKept.length === 1 && spaceKept[0], JSON.stringify({playedByKey, spaceKept}));
+        check("while the sound plays, the storage neither loses the work area nor takes the play file",
+              writesWhilePlaying.length === 0, writesWhilePlaying.join(" "));
 
         // A browser that keeps the sound off holds the page's audio context
         // suspended, so its callbacks never come: a right click still ends
@@ -666,13 +861,20 @@ async function main() {
                   exitEnd.button === "Start again" && exitEnd.cursor !== "none",
               JSON.stringify(exitEnd));
 
-        // Started again: a fresh editor with empty drives in the same page.
-        // Address 210 does not answer: its message in the window, and after
-        // a click the page says so in English.
+        // Started again: a fresh editor in the same page, which finds drive
+        // B as the storage kept it at the end, without the scratch files the
+        // end removed (but for its own lock). Address 210 does not answer:
+        // its message in the window, and after a click the page says so in
+        // English.
+        await page.evaluate(() => Module.filesLetGo);
+        const keptAtEnd = await storedNames(page);
         await startAgain(page);
         const freshB = await page.evaluate((dir) => Module.FS.readdir(dir).filter((name) => name[0] !== "."), home);
-        check("Start again starts a fresh editor, the files of the one before gone",
-              !freshB.some((name) => /\.(voc|sam)$/i.test(name)), freshB.join(" "));
+        check("Start again starts a fresh editor that finds drive B as the browser kept it, no scratch file of the one before",
+              [voiceName, "dropped.sam", "take.VOC", "take-2.VOC"].every((name) => keptAtEnd.includes(name)) &&
+                  !keptAtEnd.some((name) => name.endsWith(".tmp")) &&
+                  freshB.filter((name) => name !== "sperre.tmp").sort().join(" ") === keptAtEnd.sort().join(" "),
+              JSON.stringify({keptAtEnd, freshB}));
         await clickAndSettle(page, english);
         await clickAndSettle(page, address210);
         await press(page, english);
@@ -690,8 +892,11 @@ async function main() {
         await startAgain(page);
         const input2 = await page.$("#open-files");
         await input2.uploadFile(voiceFixture);
-        const putAgain = await waitFor("the opened file", () => fsBytes(page, home + "/" + voiceName));
-        check("the editor started again takes opened files", Buffer.from(putAgain).equals(fs.readFileSync(voiceFixture)));
+        // Drive B holds the file File Save wrote before, which the opened one
+        // replaces.
+        const putAgain = await eventually("the opened file", async () =>
+            sameBytes(await fsBytes(page, home + "/" + voiceName), voiceFixture));
+        check("the editor started again takes opened files", putAgain);
         await clickAndSettle(page, english);
         await press(page, address220);
         await pointerOffCanvas(page);

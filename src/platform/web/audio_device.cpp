@@ -279,6 +279,8 @@ void audio_take_gesture() {
     if (page_context()) start_page_context_js();
 }
 
+bool audio_in_use() { return output_ring != nullptr || capture_ring != nullptr; }
+
 bool audio_start() { return audio_present_js() != 0; }
 
 void audio_finish() { audio_close_output(); }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/editor_state.h"
 #include "core/message_codes.h"
 #include "platform/decoded_sounds.h"
 #include "platform/drives.h"
@@ -56,6 +57,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_message_text(int code, int engli
     return message.c_str();
 }
 
+// Where the page reads whether the work area holds changes no File Save has
+// written, as it is about to be left.
+extern "C" EMSCRIPTEN_KEEPALIVE bool* web_unsaved_changes() { return &editor.work_area_changed; }
+
 namespace {
 
 // Files from the "Open files…" control or dropped on the page go into drive
@@ -65,10 +70,13 @@ namespace {
 // written there as voice files by the editor. Files of any other name are
 // left out, so that nothing lands on a scratch file of the editor in that
 // directory; the page says which were left and which could not be decoded.
-// The page ends the listening when the editor has ended (stopListening), so
-// that an editor started again there takes the files alone.
-EM_JS(void, listen_for_page_files, (const char* directory_utf8, const char* plain_utf8, const char* decoded_utf8,
-                                    int undecodable, int not_written), {
+// While the work area holds changes that no File Save has written, leaving
+// the page (a reload, the tab closed) asks first, with the browser's own
+// question. The page ends the listening when the editor has ended
+// (stopListening), so that an editor started again there takes the files
+// alone, and an ended one asks nothing.
+EM_JS(void, listen_to_page, (const char* directory_utf8, const char* plain_utf8, const char* decoded_utf8,
+                             int undecodable, int not_written), {
     const directory = UTF8ToString(directory_utf8);
     const plain = UTF8ToString(plain_utf8).split(" ");
     const decoded = UTF8ToString(decoded_utf8).split(" ");
@@ -145,6 +153,11 @@ EM_JS(void, listen_for_page_files, (const char* directory_utf8, const char* plai
         if (event.dataTransfer) put(event.dataTransfer.files);
     }, only_now);
     document.getElementById("screen").addEventListener("contextmenu", (event) => event.preventDefault(), only_now);
+    window.addEventListener("beforeunload", (event) => {
+        if (HEAPU8[_web_unsaved_changes()] === 0) return;
+        event.preventDefault();
+        event.returnValue = "";
+    }, only_now);
 });
 
 // The endings, each with its dot, between spaces.
@@ -193,8 +206,8 @@ void attach_page() {
     const std::vector<std::string> roots = drive_roots();
     drive_b = roots.size() > 1 && !roots[1].empty() ? roots[1] : current_directory();
     const DecodedSoundHooks& hooks = decoded_sound_hooks();
-    listen_for_page_files(drive_b.c_str(), joined(hooks.plain_endings).c_str(), joined(hooks.decoded_endings).c_str(),
-                          message_undecodable, message_save_failed);
+    listen_to_page(drive_b.c_str(), joined(hooks.plain_endings).c_str(), joined(hooks.decoded_endings).c_str(),
+                   message_undecodable, message_save_failed);
     set_saved_file_hook(offer_download);
 }
 

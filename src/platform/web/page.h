@@ -1,7 +1,8 @@
 #pragma once
 // The web page around the canvas: files the user opens or drops on the page
 // go into drive B's directory, every saved file is offered as a download,
-// and the canvas is sized to the tab. Only the web layer calls these.
+// leaving the page while the work area holds unsaved changes asks first, and
+// the canvas is sized to the tab. Only the web layer calls these.
 
 // Once, when the window is first opened.
 void attach_page();

@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/graphics.h"
 #include "platform/pointer_buttons.h"
@@ -96,9 +97,47 @@ EM_BOOL on_tab_blur(int, const EmscriptenFocusEvent*, void*) {
     return EM_FALSE;
 }
 
+// The keys the desktop's pointer reports, by the character the keyboard's
+// layout gives: Space, Escape, Return (the keypad's too), N, Y and J alone,
+// Shift allowed; S, O, Z and Y with Ctrl (and no Alt), Z also with Ctrl and
+// Shift. Ctrl+Q stays the browser's, which closes tabs and windows itself.
+Key key_of(const EmscriptenKeyboardEvent& event) {
+    const bool ctrl = event.ctrlKey && !event.altKey;
+    const bool plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+    const std::string_view name = event.key;
+    if (name == " ") return plain ? Key::space : Key::none;
+    if (name == "Escape") return plain ? Key::escape : Key::none;
+    if (name == "Enter") return plain ? Key::return_key : Key::none;
+    if (name.size() != 1) return Key::none;
+    switch (name[0]) {
+        case 'n': case 'N': return plain ? Key::n : Key::none;
+        case 'j': case 'J': return plain ? Key::j : Key::none;
+        case 'y': case 'Y': return plain ? Key::y : ctrl ? Key::ctrl_y : Key::none;
+        case 's': case 'S': return ctrl ? Key::ctrl_s : Key::none;
+        case 'o': case 'O': return ctrl ? Key::ctrl_o : Key::none;
+        case 'z': case 'Z': return !ctrl ? Key::none : event.shiftKey ? Key::ctrl_shift_z : Key::ctrl_z;
+        default: return Key::none;
+    }
+}
+
+// Keys belong to the editor but while one of the page's own controls (Start
+// again, say) has the focus.
+EM_JS(int, keys_are_the_editors_js, (), {
+    const focus = document.activeElement;
+    return !focus || focus === document.body || focus.id === "screen" ? 1 : 0;
+});
+
+// A key the editor takes is kept from the browser, which would otherwise
+// save the page for Ctrl+S, say, or scroll it for Space; a held key's
+// repeats too, though the editor counts only the first press.
 EM_BOOL on_key(int, const EmscriptenKeyboardEvent* event, void*) {
-    if (!event->repeat) ++pointer_buttons.key_press_count;
-    return EM_FALSE;
+    if (keys_are_the_editors_js() == 0) return EM_FALSE;
+    const Key key = key_of(*event);
+    if (!event->repeat) {
+        ++pointer_buttons.key_press_count;
+        if (key != Key::none) note_key(key);
+    }
+    return key != Key::none ? EM_TRUE : EM_FALSE;
 }
 
 void listen() {
@@ -111,6 +150,13 @@ void listen() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, on_key);
     pointer.listening = true;
 }
+
+// An idle poll waits for the user: between two operations, or while a sound
+// plays or records. Where no sound is under way (a recording's file still
+// grows, and a whole sample plays under the play file's name), what changed
+// in the editor's directory since the last time goes to the browser's
+// storage then, as it stands between two operations (kept_files.js).
+EM_JS(void, keep_changed_files, (), { Module.keepFiles(); });
 
 // Tests in the browser wait for the editor to be back waiting for input:
 // the page counts the idle polls that have ended.
@@ -145,7 +191,8 @@ PointerPoll poll_pointer_within(uint32_t longest_wait_ms) {
     present_frame();
     if (pointer_buttons.buttons_down != 0) {
         pace_held_poll();
-    } else if (pointer_buttons.pressed_since_poll == 0) {
+    } else if (pointer_buttons.pressed_since_poll == 0 && pointer_buttons.key_since_poll == Key::none) {
+        if (!audio_in_use()) keep_changed_files();
         yield_to_browser(std::min(longest_wait_ms, idle_wait_ms));
         count_idle_poll();
     }
