@@ -17,7 +17,8 @@ constexpr std::size_t fade_block_bytes = 41010;
 // A whole-sample fade covers this many samples at the start or the end.
 constexpr uint32_t fade_span = 5000;
 
-// The change of every byte value, so that a pass is one look-up a sample.
+// The change of every byte value at a fade's level, so that a fade is one
+// look-up a sample.
 using SampleTable = std::array<uint8_t, 256>;
 
 template <typename Rule>
@@ -39,12 +40,13 @@ void apply_table(uint8_t* samples, uint32_t count, const SampleTable& table) {
 }
 
 // The shape of louder, softer, the filter and silence: every sample of the
-// range changes alike.
-Outcome level_pass(SampleRange range, const SampleTable& table) {
+// range changes alike, a block at a time by the rule's block form.
+template <typename BlockRule>
+Outcome level_pass(SampleRange range, BlockRule rule) {
     HeapBlock block = take_block(level_block_bytes);
     return in_place_pass(in_place_change(range.start, range.length()), block.get(), level_block,
-                         [&table](uint8_t* samples, uint32_t count) {
-                             apply_table(samples, count, table);
+                         [rule](uint8_t* samples, uint32_t count) {
+                             rule(samples, count);
                              return true;
                          });
 }
@@ -74,22 +76,18 @@ void fade_samples(uint8_t* samples, uint32_t count, uint32_t f, uint32_t& counte
 }  // namespace
 
 Outcome volume_up(SampleRange range, int quarters) {
-    return level_pass(range, table_of([quarters](uint8_t v) { return louden(v, quarters); }));
+    return level_pass(range, [quarters](uint8_t* samples, uint32_t count) { louden_block(samples, count, quarters); });
 }
 
 Outcome volume_down(SampleRange range, int quarters) {
-    return level_pass(range, table_of([quarters](uint8_t v) { return soften(v, quarters); }));
+    return level_pass(range, [quarters](uint8_t* samples, uint32_t count) { soften_block(samples, count, quarters); });
 }
 
 Outcome noise_filter(SampleRange range, int width) {
-    const int lowest = 126 - width;
-    const int highest = 128 + width;
-    return level_pass(range, table_of([=](uint8_t v) { return v >= lowest && v <= highest ? silence_value : v; }));
+    return level_pass(range, [width](uint8_t* samples, uint32_t count) { filter_block(samples, count, width); });
 }
 
-Outcome silence_part(SampleRange range) {
-    return level_pass(range, table_of([](uint8_t) { return silence_value; }));
-}
+Outcome silence_part(SampleRange range) { return level_pass(range, silence_block); }
 
 SampleRange fade_in_whole_range() { return {0, std::min(fade_span, editor.sample_count)}; }
 
