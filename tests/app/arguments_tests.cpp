@@ -146,7 +146,7 @@ TEST(ArgumentTexts, UsageAndVersionSayWhatTheProgramTakes) {
     EXPECT_EQ(usage_text().rfind("Usage: tonspindel [--scratch=DIR|--scratch=auto] [n|N|/n|/N] [FILE]\n", 0), 0u);
     for (const char* part : {"--help", "--version", "FILE", ".sam", "tonspindel(1)", "--scratch=DIR",
                              "$XDG_CACHE_HOME/tonspindel/1", "PUFF_nnn.VOC", "Space", "Escape", "Ctrl+S",
-                             "Ctrl+O", "Ctrl+Q", "--convert IN OUT [--rate HZ]", ".wav"}) {
+                             "Ctrl+O", "Ctrl+Q", "Ctrl+Z", "Ctrl+Y", "--convert IN OUT [--rate HZ]", ".wav"}) {
         EXPECT_NE(usage_text().find(part), std::string::npos) << part;
     }
     EXPECT_EQ(version_text(), std::string("tonspindel ") + TONSPINDEL_TEST_VERSION + "\n");
