@@ -312,6 +312,8 @@ bool replace_work_area_keeping_old(const std::string& new_name) {
     HistoryStep step = range_kept ? history.pending.step : new_step(StepKind::work_area);
     step.kind = StepKind::work_area;
     sync_scratch_file(new_name);
+    // What the rewrite grew the old one by goes with it into the step.
+    if (range_kept) sync_scratch_file(work_area_file);
     history.pending = {PendingKind::work_area, step, false, 0, range_kept};
     write_session_record();
     // Two renames to free names: a rename over an existing file would make

@@ -150,13 +150,13 @@ uint32_t free_disk_space_at(int directory) {
 void set_free_disk_space_for_tests(std::optional<uint32_t> bytes) { free_space_override = bytes; }
 
 namespace {
-void (*disk_step_hook)() = nullptr;
-void disk_step() {
-    if (disk_step_hook != nullptr) disk_step_hook();
+void (*disk_step_hook)(const DiskStep&) = nullptr;
+void disk_step(DiskStepKind kind, int descriptor = -1, const std::string& first = {}, const std::string& second = {}) {
+    if (disk_step_hook != nullptr) disk_step_hook({kind, descriptor, first, second});
 }
 }  // namespace
 
-void set_disk_step_hook_for_tests(void (*hook)()) { disk_step_hook = hook; }
+void set_disk_step_hook_for_tests(void (*hook)(const DiskStep&)) { disk_step_hook = hook; }
 
 int64_t file_length(const std::string& path) {
     struct stat info {};
@@ -188,7 +188,7 @@ bool truncate_file(const std::string& path, int64_t length) {
 
 bool flush_to_disk(std::FILE* file) {
     if (std::fflush(file) != 0) return false;
-    disk_step();
+    disk_step(DiskStepKind::flush, descriptor_of(file));
     return fsync(descriptor_of(file)) == 0;
 }
 
@@ -256,19 +256,19 @@ int64_t file_length_at(int directory, const std::string& name) {
 }
 
 void delete_file_at(int directory, const std::string& name) {
-    disk_step();
+    disk_step(DiskStepKind::remove, -1, name);
     unlinkat(directory, name.c_str(), 0);
 }
 
 bool rename_file_at(int directory, const std::string& source, const std::string& target) {
-    disk_step();
+    disk_step(DiskStepKind::rename, -1, source, target);
     return renameat(directory, source.c_str(), directory, target.c_str()) == 0;
 }
 
 bool exchange_files_at(int directory, const std::string& first, const std::string& second,
                        const std::string& through) {
 #if defined(SYS_renameat2) && defined(RENAME_EXCHANGE)
-    disk_step();
+    disk_step(DiskStepKind::exchange, -1, first, second);
     if (syscall(SYS_renameat2, directory, first.c_str(), directory, second.c_str(), RENAME_EXCHANGE) == 0) return true;
     if (errno != ENOSYS && errno != EINVAL) return false;
 #endif
@@ -282,7 +282,7 @@ bool exchange_files_at(int directory, const std::string& first, const std::strin
 
 bool truncate_open_file(std::FILE* file, int64_t length) {
     if (std::fflush(file) != 0) return false;
-    disk_step();
+    disk_step(DiskStepKind::truncate, descriptor_of(file));
     return ftruncate(descriptor_of(file), static_cast<off_t>(length)) == 0;
 }
 
@@ -465,7 +465,7 @@ void take_owner_and_mode(std::FILE* file, uint32_t owner, uint32_t group, unsign
 }
 
 bool sync_directory_at(int directory) {
-    disk_step();
+    disk_step(DiskStepKind::directory_sync, directory);
     return fsync(directory) == 0;
 }
 

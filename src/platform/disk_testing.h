@@ -32,6 +32,13 @@ void set_free_disk_space_for_tests(std::optional<uint32_t> bytes);
 void set_lock_failure_for_tests(std::optional<int> error_number);
 
 // Called before every change of the files' names or lengths and every flush
-// to the disk (a rename, an exchange, a delete, a truncate, an fsync), so
-// that a test can end the process there; nullptr ends it.
-void set_disk_step_hook_for_tests(void (*hook)());
+// to the disk, so that a test can end the process there or log the order of
+// the steps; nullptr ends it.
+enum class DiskStepKind { flush, remove, rename, exchange, truncate, directory_sync };
+struct DiskStep {
+    DiskStepKind kind;
+    int descriptor = -1;  // flush, truncate: the file's
+    std::string first;    // remove, rename, exchange: the names in the directory
+    std::string second;
+};
+void set_disk_step_hook_for_tests(void (*hook)(const DiskStep& step));

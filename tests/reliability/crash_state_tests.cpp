@@ -4,10 +4,15 @@
 // the operation through the fault layer (with no faults), so that every
 // write, rename, exchange, delete, truncate and flush to the disk is a point
 // where it can be killed; the parent recovers as a start after a crash does.
+// And for a power cut, which can lose what was not flushed: the order of the
+// same steps keeps every file's content on the disk before a name points to
+// it, and every rename on the disk before anything else is written.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
+#include <map>
+#include <limits.h>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
@@ -35,6 +40,9 @@ int steps_left = 0;
 void count_down_to_kill() {
     if (--steps_left == 0) raise(SIGKILL);
 }
+
+void count_down_at_step(const DiskStep&) { count_down_to_kill(); }
+void count_down_at_write(const std::string&) { count_down_to_kill(); }
 
 struct CrashCase {
     const char* what;
@@ -126,8 +134,8 @@ TEST_F(CrashStateTest, AKillAtAnyPointComesBackToTheStateBeforeOrAfter) {
             if (child == 0) {
                 DiskFaults layer({});
                 steps_left = point;
-                set_disk_step_hook_for_tests(count_down_to_kill);
-                set_write_step_hook(count_down_to_kill);
+                set_disk_step_hook_for_tests(count_down_at_step);
+                set_write_step_hook(count_down_at_write);
                 c.act();
                 _exit(0);
             }
@@ -158,6 +166,89 @@ TEST_F(CrashStateTest, AKillAtAnyPointComesBackToTheStateBeforeOrAfter) {
             ++kills;
         }
         EXPECT_GT(kills, 3) << "the operation passes several points";
+    }
+}
+
+// The steps of one operation, in order, each file by its name in the directory.
+struct LoggedStep {
+    enum Kind { write, flush, rename, exchange, remove, truncate, directory_sync } kind;
+    std::string name;
+    std::string target;
+};
+std::vector<LoggedStep> logged_steps;
+
+std::string name_of_descriptor(int descriptor) {
+    char path[PATH_MAX] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
+    if (length <= 0) return {};
+    const std::string whole(path, static_cast<std::size_t>(length));
+    return whole.substr(whole.rfind('/') + 1);
+}
+
+void log_disk_step(const DiskStep& step) {
+    switch (step.kind) {
+        case DiskStepKind::flush: logged_steps.push_back({LoggedStep::flush, name_of_descriptor(step.descriptor), {}}); break;
+        case DiskStepKind::truncate:
+            logged_steps.push_back({LoggedStep::truncate, name_of_descriptor(step.descriptor), {}});
+            break;
+        case DiskStepKind::remove: logged_steps.push_back({LoggedStep::remove, step.first, {}}); break;
+        case DiskStepKind::rename: logged_steps.push_back({LoggedStep::rename, step.first, step.second}); break;
+        case DiskStepKind::exchange: logged_steps.push_back({LoggedStep::exchange, step.first, step.second}); break;
+        case DiskStepKind::directory_sync: logged_steps.push_back({LoggedStep::directory_sync, {}, {}}); break;
+    }
+}
+
+void log_write(const std::string& name) {
+    const std::string last = name.substr(name.rfind('/') + 1);
+    if (logged_steps.empty() || logged_steps.back().kind != LoggedStep::write || logged_steps.back().name != last) {
+        logged_steps.push_back({LoggedStep::write, last, {}});
+    }
+}
+
+TEST_F(CrashStateTest, APowerCutCanLoseOnlyWhatNoNameYetPointsTo) {
+    for (const CrashCase& c : crash_cases) {
+        SCOPED_TRACE(c.what);
+        set_up_session();
+        c.before();
+        logged_steps.clear();
+        {
+            DiskFaults layer({});
+            set_disk_step_hook_for_tests(log_disk_step);
+            set_write_step_hook(log_write);
+            c.act();
+            set_disk_step_hook_for_tests(nullptr);
+            set_write_step_hook(nullptr);
+        }
+        ASSERT_FALSE(logged_steps.empty());
+        std::map<std::string, bool> unflushed;  // written since its last flush
+        bool rename_unsynced = false;
+        for (std::size_t i = 0; i < logged_steps.size(); ++i) {
+            const LoggedStep& step = logged_steps[i];
+            switch (step.kind) {
+                case LoggedStep::write:
+                    EXPECT_FALSE(rename_unsynced) << "a write of " << step.name << " before a rename was synced, step " << i;
+                    unflushed[step.name] = true;
+                    break;
+                case LoggedStep::flush: unflushed[step.name] = false; break;
+                case LoggedStep::rename:
+                case LoggedStep::exchange:
+                    EXPECT_FALSE(unflushed[step.name]) << step.name << " renamed before its content was flushed, step " << i;
+                    if (step.kind == LoggedStep::exchange) {
+                        EXPECT_FALSE(unflushed[step.target]) << step.target << " exchanged before it was flushed";
+                    }
+                    std::swap(unflushed[step.name], unflushed[step.target]);
+                    rename_unsynced = true;
+                    break;
+                case LoggedStep::remove:
+                case LoggedStep::truncate:
+                    EXPECT_FALSE(rename_unsynced) << "a " << (step.kind == LoggedStep::remove ? "remove" : "truncate")
+                                                  << " of " << step.name << " before a rename was synced, step " << i;
+                    break;
+                case LoggedStep::directory_sync: rename_unsynced = false; break;
+            }
+        }
+        EXPECT_FALSE(rename_unsynced) << "the operation ends with a rename not synced";
     }
 }
 

@@ -97,12 +97,12 @@ ssize_t cookie_read(void* cookie, char* into, std::size_t count) {
     return got;
 }
 
-void (*write_step_hook)() = nullptr;
+void (*write_step_hook)(const std::string& name) = nullptr;
 
 ssize_t cookie_write(void* cookie, const char* from, std::size_t count) {
-    if (write_step_hook != nullptr) write_step_hook();
     watch_access();
     Cookie& c = *static_cast<Cookie*>(cookie);
+    if (write_step_hook != nullptr) write_step_hook(c.name);
     std::size_t allowed = count;
     {
         std::lock_guard<std::mutex> lock(guard);
@@ -205,4 +205,4 @@ int DiskFaults::hits() const {
     return fault_hits;
 }
 
-void set_write_step_hook(void (*hook)()) { write_step_hook = hook; }
+void set_write_step_hook(void (*hook)(const std::string& name)) { write_step_hook = hook; }

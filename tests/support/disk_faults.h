@@ -36,6 +36,7 @@ public:
     int hits() const;
 };
 
-// Called before every write that goes through the layer (tests that end the
-// process at chosen points); nullptr ends it.
-void set_write_step_hook(void (*hook)());
+// Called before every write that goes through the layer, with the name the
+// file was opened under (tests that end the process at chosen points, or
+// log the order of writes); nullptr ends it.
+void set_write_step_hook(void (*hook)(const std::string& name));
