@@ -972,7 +972,8 @@ async function main() {
         await reloadPage(page);
         await page.evaluate((dir, keep) => {
             for (const name of Module.FS.readdir(dir)) {
-                if (!keep.includes(name) && Module.FS.isFile(Module.FS.stat(dir + "/" + name).mode)) Module.FS.unlink(dir + "/" + name);
+                const file = dir + "/" + name;
+                if (!keep.includes(name) && Module.FS.isFile(Module.FS.stat(file).mode)) Module.FS.unlink(file);
             }
         }, home, [voiceName, "dropped.sam", "sperre.tmp"]);
         await startDialog(page);
@@ -1003,7 +1004,8 @@ async function main() {
         // takes it, the work area as it was, unsaved, and the history with it.
         await clickAndSettle(page, echoPart);
         const echoed = await fsBytes(page, home + "/daten.tmp");
-        const keptBeforeReload = await eventually("drive B in the storage", async () => (await unkept(page)).length === 0);
+        const driveKept = async () => (await unkept(page)).length === 0;
+        const keptBeforeReload = await eventually("drive B in the storage", driveKept);
         leaveWhenAsked = true;
         const asksBefore = dialogs.length;
         await reloadPage(page);
@@ -1017,7 +1019,8 @@ async function main() {
         const recovered = await fsBytes(page, home + "/daten.tmp");
         const markedUnsaved = await page.evaluate(() => Module.HEAPU8[Module._web_unsaved_changes()]);
         check("Return takes the session back: the work area as before the reload, its changes unsaved",
-              keptBeforeReload && askedToLeave && JSON.stringify(recovered) === JSON.stringify(echoed) && markedUnsaved === 1,
+              keptBeforeReload && askedToLeave && JSON.stringify(recovered) === JSON.stringify(echoed) &&
+                  markedUnsaved === 1,
               JSON.stringify({keptBeforeReload, askedToLeave, same: JSON.stringify(recovered) === JSON.stringify(echoed),
                               markedUnsaved}));
         await checkFrame(page, "the recovered session shows the main screen as the desktop left it, no file selector",
@@ -1028,7 +1031,7 @@ async function main() {
 
         // Reloaded once more and answered with N: the editor starts clean,
         // the scratch files gone and the selector shown.
-        const keptAgain = await eventually("drive B in the storage", async () => (await unkept(page)).length === 0);
+        const keptAgain = await eventually("drive B in the storage", driveKept);
         await reloadPage(page);
         const scratchFiles = () => page.evaluate((dir) =>
             Module.FS.readdir(dir).filter((name) => name.endsWith(".tmp") && name !== "sperre.tmp"), home);
