@@ -71,6 +71,7 @@ constexpr NumberField<uint64_t> identity_fields[] = {
 };
 constexpr NumberField<bool> flag_fields[] = {
     {"loaded_file_converted", &EditorState::loaded_file_converted, 0, 1},
+    {"work_area_changed", &EditorState::work_area_changed, 0, 1},
 };
 
 struct TextField {

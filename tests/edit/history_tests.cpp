@@ -181,6 +181,20 @@ TEST_F(HistoryTest, TheSessionRecordReadsBackWhatItWrote) {
     EXPECT_EQ(session_record_text(), text);
 }
 
+// A session taken back after a crash still holds its unsaved changes, and
+// one saved before it does not.
+TEST_F(HistoryTest, TheSessionRecordKeepsWhetherTheWorkAreaHasChanged) {
+    set_up(20000, 1000, 5000);
+    run_command(Control::volume_up);
+    for (const bool changed : {true, false}) {
+        editor.work_area_changed = changed;
+        write_session_record();
+        editor.work_area_changed = !changed;
+        ASSERT_TRUE(read_session_record());
+        EXPECT_EQ(editor.work_area_changed, changed);
+    }
+}
+
 TEST_F(HistoryTest, ARecordThatIsCutShortOrOutOfRangeIsNone) {
     set_up(20000, 1000, 5000);
     run_command(Control::volume_up);

@@ -66,7 +66,12 @@ const exitButton = {button: "L", x: 619, y: 450};
 const setupButton = {button: "L", x: 619, y: 390};
 const saveFormatUp = {button: "L", x: 592, y: 457};
 const setupCancel = {button: "L", x: 231, y: 235};
+const volumeUpPart = {button: "L", x: 172, y: 375};
+const undoField = {button: "L", x: 548, y: 292};
+const redoField = {button: "L", x: 608, y: 292};
 const session = [english, address220, firstFile, loadButton, mark1, mark2, echoPart, fileSave];
+// A session left unsaved: the loaded file louder and then echoed.
+const unsavedSession = [english, address220, firstFile, loadButton, mark1, mark2, volumeUpPart, echoPart];
 // The setup dialog's own pixels, as the golden screenshot has them over a
 // black screen; the rest of the frame is the main screen under it.
 const setupDialogBox = {x1: 120, y1: 30, x2: 519, y2: 250};
@@ -349,6 +354,55 @@ const stored = (page, key) => page.evaluate((wanted) => new Promise((resolve, re
 const storedNames = (page) => stored(page, null);
 const storedBytes = (page, name) => stored(page, home + "/" + name);
 
+// The names of drive B's files that the browser's storage does not hold with
+// the bytes the page's file system has.
+const unkept = (page) => page.evaluate((dir) => new Promise((resolve, reject) => {
+    const opened = indexedDB.open(dir);
+    opened.onerror = () => reject(opened.error);
+    opened.onsuccess = () => {
+        const db = opened.result;
+        const files = db.transaction(["FILE_DATA"], "readonly").objectStore("FILE_DATA");
+        const keys = files.getAllKeys();
+        const entries = files.getAll();
+        entries.onsuccess = () => {
+            db.close();
+            const kept = new Map(keys.result.map((key, i) => [key, entries.result[i].contents]));
+            const same = (a, b) => a !== undefined && a.length === b.length && a.every((v, i) => v === b[i]);
+            resolve(Module.FS.readdir(dir).filter((name) => {
+                const file = dir + "/" + name;
+                return Module.FS.isFile(Module.FS.stat(file).mode) && !same(kept.get(file), Module.FS.readFile(file));
+            }));
+        };
+        entries.onerror = () => {
+            db.close();
+            reject(entries.error);
+        };
+    };
+}), home);
+
+// Ctrl with a key, on the page as the user types it.
+async function ctrlKey(page, key, shift = false) {
+    await page.keyboard.down("Control");
+    if (shift) await page.keyboard.down("Shift");
+    await page.keyboard.press(key);
+    if (shift) await page.keyboard.up("Shift");
+    await page.keyboard.up("Control");
+    await settled(page);
+}
+
+// The start dialog answered with English and address 220.
+async function startDialog(page) {
+    await clickAndSettle(page, english);
+    await clickAndSettle(page, address220);
+}
+
+// The page reloaded, and the fresh editor's first wait for input.
+async function reloadPage(page) {
+    await page.reload();
+    await waitFor("the editor after the reload", () => page.evaluate(() => (window.Module?.idlePolls ?? 0) > 0));
+    await installPageHelpers(page);
+}
+
 async function main() {
     const work = fs.mkdtempSync(path.join(os.tmpdir(), "tonspindel-web-"));
     const downloads = path.join(work, "downloads");
@@ -356,6 +410,7 @@ async function main() {
     const selectorRun = runOnDesktop(work, "file_selector", [english, address220, firstFile]);
     const sessionRun = runOnDesktop(work, "session", session);
     const setupRun = runOnDesktop(work, "setup", [...session, setupButton]);
+    const unsavedRun = runOnDesktop(work, "unsaved", unsavedSession);
     const server = await serve(webDir);
     const pageUrl = "http://127.0.0.1:" + server.address().port + "/";
     const args = ["--headless=new", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
@@ -464,9 +519,10 @@ async function main() {
             sameBytes(await storedBytes(page, "dropped.sam"), voiceFixture));
         check("the files opened and dropped on the page are written to the browser's storage", keptAtFirst);
         const dialogs = [];
+        let leaveWhenAsked = false;
         page.on("dialog", (dialog) => {
             dialogs.push(dialog.type());
-            dialog.dismiss().catch(() => {});
+            (leaveWhenAsked ? dialog.accept() : dialog.dismiss()).catch(() => {});
         });
         await page.reload();
         await waitFor("the editor after the reload", () => page.evaluate(() => (window.Module?.idlePolls ?? 0) > 0));
@@ -909,6 +965,96 @@ async function main() {
         const cancelEnd = await waitFor("the page's word on the end", () => endShown(page));
         check("Cancel in the first selector ends with 1, and the page says so",
               cancelEnd.code === 1 && cancelEnd.text === "The editor has ended with exit code 1.", JSON.stringify(cancelEnd));
+
+        // Undo and Redo in the page, over drive B as the first selection had
+        // it, so that the selector is the desktop's: the keys and the fields
+        // exchange the work area with the step's file and back.
+        await reloadPage(page);
+        await page.evaluate((dir, keep) => {
+            for (const name of Module.FS.readdir(dir)) {
+                const file = dir + "/" + name;
+                if (!keep.includes(name) && Module.FS.isFile(Module.FS.stat(file).mode)) Module.FS.unlink(file);
+            }
+        }, home, [voiceName, "dropped.sam", "sperre.tmp"]);
+        await startDialog(page);
+        for (const click of [firstFile, loadButton, mark1, mark2]) await clickAndSettle(page, click);
+        const beforeEdit = await fsBytes(page, home + "/daten.tmp");
+        await clickAndSettle(page, volumeUpPart);
+        const afterEdit = await fsBytes(page, home + "/daten.tmp");
+        const steps = [
+            {name: "Ctrl+Z", run: () => ctrlKey(page, "z"), want: beforeEdit},
+            {name: "Ctrl+Y", run: () => ctrlKey(page, "y"), want: afterEdit},
+            {name: "the Undo field", run: () => clickAndSettle(page, undoField), want: beforeEdit},
+            {name: "Ctrl+Shift+Z", run: () => ctrlKey(page, "Z", true), want: afterEdit},
+            {name: "the Undo field again", run: () => clickAndSettle(page, undoField), want: beforeEdit},
+            {name: "the Redo field", run: () => clickAndSettle(page, redoField), want: afterEdit},
+        ];
+        const stepsWrong = [];
+        for (const step of steps) {
+            await step.run();
+            const now = await fsBytes(page, home + "/daten.tmp");
+            if (JSON.stringify(now) !== JSON.stringify(step.want)) stepsWrong.push(step.name);
+        }
+        check("in the page Undo and Redo, by their keys and their fields, give the work area back byte for byte",
+              beforeEdit !== null && JSON.stringify(afterEdit) !== JSON.stringify(beforeEdit) && stepsWrong.length === 0,
+              "wrong after " + stepsWrong.join(", "));
+
+        // A reload over unsaved changes, its question accepted: the next
+        // editor offers the session back after the start dialog, and Return
+        // takes it, the work area as it was, unsaved, and the history with it.
+        await clickAndSettle(page, echoPart);
+        const echoed = await fsBytes(page, home + "/daten.tmp");
+        const driveKept = async () => (await unkept(page)).length === 0;
+        const keptBeforeReload = await eventually("drive B in the storage", driveKept);
+        leaveWhenAsked = true;
+        const asksBefore = dialogs.length;
+        await reloadPage(page);
+        const askedToLeave = dialogs.slice(asksBefore).includes("beforeunload");
+        await startDialog(page);
+        await pointerOffCanvas(page);
+        await checkFrame(page, "after a reload over unsaved changes the editor asks to recover the session",
+                         golden("question_recover_english"));
+        await page.keyboard.press("Enter");
+        await settled(page);
+        const recovered = await fsBytes(page, home + "/daten.tmp");
+        const markedUnsaved = await page.evaluate(() => Module.HEAPU8[Module._web_unsaved_changes()]);
+        check("Return takes the session back: the work area as before the reload, its changes unsaved",
+              keptBeforeReload && askedToLeave && JSON.stringify(recovered) === JSON.stringify(echoed) &&
+                  markedUnsaved === 1,
+              JSON.stringify({keptBeforeReload, askedToLeave, same: JSON.stringify(recovered) === JSON.stringify(echoed),
+                              markedUnsaved}));
+        await checkFrame(page, "the recovered session shows the main screen as the desktop left it, no file selector",
+                         path.join(unsavedRun, "main_screen.png"));
+        await ctrlKey(page, "z");
+        check("the recovered session's Ctrl+Z takes back the echo",
+              JSON.stringify(await fsBytes(page, home + "/daten.tmp")) === JSON.stringify(afterEdit));
+
+        // Reloaded once more and answered with N: the editor starts clean,
+        // the scratch files gone and the selector shown.
+        const keptAgain = await eventually("drive B in the storage", driveKept);
+        await reloadPage(page);
+        const scratchFiles = () => page.evaluate((dir) =>
+            Module.FS.readdir(dir).filter((name) => name.endsWith(".tmp") && name !== "sperre.tmp"), home);
+        const scratchFound = await scratchFiles();
+        await startDialog(page);
+        await pointerOffCanvas(page);
+        await checkFrame(page, "the session recovered and left unsaved is offered again after the next reload",
+                         golden("question_recover_english"));
+        await page.keyboard.press("n");
+        await settled(page);
+        const scratchLeft = await scratchFiles();
+        check("N lets the session go: its scratch files are gone",
+              keptAgain && scratchFound.includes("daten.tmp") && scratchLeft.length === 0,
+              JSON.stringify({keptAgain, scratchFound, scratchLeft}));
+        await clickAndSettle(page, firstFile);
+        await pointerOffCanvas(page);
+        await checkFrame(page, "after N the file selector shows as at a clean start",
+                         path.join(selectorRun, "main_screen.png"), selectorPathLine, true);
+        leaveWhenAsked = false;
+        await press(page, selectorCancel);
+        await release(page, selectorCancel);
+        const cleanEnd = await waitFor("the page's word on the end", () => endShown(page));
+        check("Cancel in that selector ends with 1", cleanEnd.code === 1, JSON.stringify(cleanEnd));
     } finally {
         await browser.close();
         server.close();
