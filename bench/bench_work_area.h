@@ -6,7 +6,10 @@
 // (its I/O limit, below).
 //
 // Each benchmark runs in a scratch directory of its own, restores "daten.tmp"
-// from a master copy before every timed run, and reports
+// from a master copy before every timed run, runs twice (both_ways): with
+// no undo history, and keeping it as the editor does (every edit's old
+// bytes kept in a step file, the session record written, both put on the
+// disk), and reports
 //   vs_io      time of the operation / time of its I/O limit
 //   vs_dd      time of the operation / time of the reference copy
 //   peak_rss   peak resident memory (KiB) of a child process that runs the
@@ -29,6 +32,8 @@
 #include <vector>
 
 #include "core/editor_state.h"
+#include "edit/history.h"
+#include "edit/session_record.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
 #include "ui/wave_view.h"
@@ -247,10 +252,19 @@ inline long peak_rss_kib(const Case& c, uint32_t largest) {
     return usage.ru_maxrss;
 }
 
+// Registers an edit benchmark twice: "history:0" without the undo history,
+// "history:1" keeping it.
+inline void both_ways(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("history")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+}
+
 // The timed loop: one run of the operation per iteration on a freshly
 // restored work area of the given length (largest by default), and its I/O
-// limit and the reference copy in the same iteration.
+// limit and the reference copy in the same iteration. With the history kept,
+// each iteration starts from an empty one, so that step files do not pile up
+// and the free space stays the same.
 inline void run_case(benchmark::State& state, const Case& c, uint32_t largest = max_work_area_samples) {
+    keep_history(state.range(0) != 0 ? write_session_record : nullptr);
     const long small_peak = peak_rss_kib(c, small_samples);
     const long large_peak = peak_rss_kib(c, largest);
     enter_scratch_dir();
@@ -261,6 +275,7 @@ inline void run_case(benchmark::State& state, const Case& c, uint32_t largest = 
     double reference_seconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
+        clear_history();
         prepare_run(c);
         limit_seconds += io_limit_seconds(c.limit());
         reference_seconds += reference_copy_seconds();
@@ -270,8 +285,10 @@ inline void run_case(benchmark::State& state, const Case& c, uint32_t largest = 
         const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
         operation_seconds += taken.count();
     }
+    clear_history();
     prepare_run(c);
     const IoLimit limit = c.limit();
+    keep_history(nullptr);
     leave_scratch_dir();
     state.counters["vs_io"] = limit_seconds > 0.0 ? operation_seconds / limit_seconds : 0.0;
     state.counters["vs_dd"] = reference_seconds > 0.0 ? operation_seconds / reference_seconds : 0.0;

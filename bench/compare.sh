@@ -6,7 +6,10 @@
 # sources read and a fresh file written for a rebuild), and a plain copy of
 # the work area in 40000-byte blocks as dd makes it; and, where sox has the
 # same effect, against sox doing it to the same file (the whole sox process,
-# its start included). Builds the Release benchmark in build-release first.
+# its start included). Each edit is also timed keeping the undo history, as
+# the editor does (its old bytes kept, the session record written, both put
+# on the disk): that time over the time without it is a column of its own.
+# Builds the Release benchmark in build-release first.
 # Usage: bench/compare.sh [DIR]   scratch files go to DIR, else $TMPDIR, else
 # /tmp; the file system there is what is measured (/dev/shm for memory).
 set -euo pipefail
@@ -50,9 +53,11 @@ rm -f copy.voc
 "$root/build-release/bench/tonspindel_bench" --scratch-dir="$work" \
   --benchmark_filter='BM_(hall|echo|room|volume|noise|silence|fade|speed|pack|reverse|delete|store|overwrite|append|mix)' \
   --benchmark_repetitions=$runs --benchmark_report_aggregates_only=true --benchmark_format=json >editor.json
-# median BENCHMARK FIELD: the benchmark's median of a time or counter.
+# median BENCHMARK FIELD [HISTORY]: the benchmark's median of a time or
+# counter, without the undo history, or keeping it with HISTORY 1.
 median() {
-  jq -r --arg name "BM_$1_median" --arg field "$2" '.benchmarks[] | select(.name == $name) | .[$field]' editor.json
+  jq -r --arg name "BM_$1/history:${3:-0}_median" --arg field "$2" \
+    '.benchmarks[] | select(.name == $name) | .[$field]' editor.json
 }
 # moved BENCHMARK: what its I/O limit moves, in MiB.
 moved() {
@@ -87,13 +92,14 @@ expanded() {
   printf '%s' "$effect"
 }
 
-echo "| Operation | I/O limit | Time ÷ limit | Time ÷ dd copy | sox effect | Time ÷ sox |"
-echo "|---|---|---|---|---|---|"
+echo "| Operation | I/O limit | Time ÷ limit | Time ÷ dd copy | With history ÷ without | sox effect | Time ÷ sox |"
+echo "|---|---|---|---|---|---|---|"
 while IFS='|' read -r -u 3 name benchmark inputs effect; do
   [[ -z $name || $name == \#* ]] && continue
   editor=$(awk -v ms="$(median "$benchmark" real_time)" 'BEGIN { printf "%.6f", ms / 1000 }')
   limits=$(awk -v io="$(median "$benchmark" vs_io)" -v dd="$(median "$benchmark" vs_dd)" \
-    'BEGIN { printf "%.2f | %.2f", io, dd }')
+    -v t="$(median "$benchmark" real_time)" -v h="$(median "$benchmark" real_time 1)" \
+    'BEGIN { printf "%.2f | %.2f | %.2f", io, dd, h / t }')
   if [[ -n $inputs ]]; then
     effect=$(expanded "$effect" "${lengths[${inputs%% *}]}")
     # shellcheck disable=SC2086

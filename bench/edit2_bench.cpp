@@ -88,13 +88,13 @@ void BM_mix_from_buffer(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_speed_up_part)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_speed_down_part)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_pack_work_area)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_reverse_whole)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_reverse_part)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_delete_part)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_store_part_in_buffer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_overwrite_from_buffer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_append_from_buffer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_mix_from_buffer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_speed_up_part)->Apply(bwa::both_ways);
+BENCHMARK(BM_speed_down_part)->Apply(bwa::both_ways);
+BENCHMARK(BM_pack_work_area)->Apply(bwa::both_ways);
+BENCHMARK(BM_reverse_whole)->Apply(bwa::both_ways);
+BENCHMARK(BM_reverse_part)->Apply(bwa::both_ways);
+BENCHMARK(BM_delete_part)->Apply(bwa::both_ways);
+BENCHMARK(BM_store_part_in_buffer)->Apply(bwa::both_ways);
+BENCHMARK(BM_overwrite_from_buffer)->Apply(bwa::both_ways);
+BENCHMARK(BM_append_from_buffer)->Apply(bwa::both_ways);
+BENCHMARK(BM_mix_from_buffer)->Apply(bwa::both_ways);

@@ -61,14 +61,14 @@ void BM_volume_up_part_in_place(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_hall_whole)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_echo_whole)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_room_whole)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_echo_part)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_volume_up)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_volume_down)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_noise_filter)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_silence_part)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_fade_in)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_fade_out)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_volume_up_part_in_place)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_hall_whole)->Apply(bwa::both_ways);
+BENCHMARK(BM_echo_whole)->Apply(bwa::both_ways);
+BENCHMARK(BM_room_whole)->Apply(bwa::both_ways);
+BENCHMARK(BM_echo_part)->Apply(bwa::both_ways);
+BENCHMARK(BM_volume_up)->Apply(bwa::both_ways);
+BENCHMARK(BM_volume_down)->Apply(bwa::both_ways);
+BENCHMARK(BM_noise_filter)->Apply(bwa::both_ways);
+BENCHMARK(BM_silence_part)->Apply(bwa::both_ways);
+BENCHMARK(BM_fade_in)->Apply(bwa::both_ways);
+BENCHMARK(BM_fade_out)->Apply(bwa::both_ways);
+BENCHMARK(BM_volume_up_part_in_place)->Apply(bwa::both_ways);
