@@ -466,7 +466,13 @@ void take_owner_and_mode(std::FILE* file, uint32_t owner, uint32_t group, unsign
 
 bool sync_directory_at(int directory) {
     disk_step(DiskStepKind::directory_sync, directory);
-    return fsync(directory) == 0;
+    if (directory != AT_FDCWD) return fsync(directory) == 0;
+    // The current directory has no descriptor of its own to sync.
+    const int current = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (current < 0) return false;
+    const bool synced = fsync(current) == 0;
+    close(current);
+    return synced;
 }
 
 CopyOutcome copy_file_over_at(int directory, const std::string& source, const std::string& target,

@@ -54,3 +54,12 @@ TEST_F(DiskTest, DeletingInADirectoryNeverRemovesADirectory) {
 }
 
 }  // namespace
+
+TEST_F(DiskTest, TheCurrentDirectoryIsSyncedAsAnOpenedOneIs) {
+    // The scratch files live in the current directory until start-up opens one.
+    EXPECT_TRUE(sync_directory_at(current_directory_handle()));
+    const int directory = open_directory(".");
+    ASSERT_GE(directory, 0);
+    EXPECT_TRUE(sync_directory_at(directory));
+    close_directory(directory);
+}
