@@ -66,25 +66,11 @@ Outcome pass_outcome(bool done) { return outcome_of(done ? Ended::done : Ended::
 bool rebuild_costs_no_more(uint64_t rewritten, uint64_t samples) { return rewritten > samples / 2; }
 
 bool keep_work_area(uint32_t start, uint64_t count, uint8_t* block, uint32_t block_size, KeptWorkArea& kept) {
-    std::FILE* work = nullptr;
-    std::FILE* copy = nullptr;
-    if (!open_scratch_files({{&work, work_area_file, "rb"}, {&copy, kept_bytes_file, "wb"}})) return false;
-    const int64_t size = open_file_length(work);
     kept.offset = work_area_data_offset + uint64_t{start};
-    kept.old_size = size < 0 ? 0 : static_cast<uint64_t>(size);
-    const uint64_t end = std::min(kept.offset + count, kept.old_size);
-    bool read = size >= 0 && std::fseek(work, static_cast<long>(kept.offset), SEEK_SET) == 0;
-    if (read && end > kept.offset) read = copy_bytes(work, copy, end - kept.offset, block, block_size);
-    std::fclose(work);
-    const bool written = finish_written_file(copy);
-    if (!read) work_files_unreadable();
-    if (read && written) {
-        kept.held = true;
-        if (history_kept()) range_under_way(kept.offset, kept.old_size);
-        return true;
-    }
-    delete_scratch_file(kept_bytes_file);
-    return false;
+    if (!keep_work_area_bytes(kept.offset, count, block, block_size, kept.old_size)) return false;
+    kept.held = true;
+    if (history_kept()) range_under_way(kept.offset, kept.old_size);
+    return true;
 }
 
 bool keep_for_undo(uint32_t start, uint64_t count, uint8_t* block, uint32_t block_size, KeptWorkArea& kept) {
@@ -96,17 +82,7 @@ Outcome end_rewrite(const KeptWorkArea& kept, bool done, uint8_t* block, uint32_
     const Outcome outcome = pass_outcome(done);
     if (!kept.held) return outcome;
     if (!done) {
-        std::FILE* copy = nullptr;
-        std::FILE* work = nullptr;
-        if (open_scratch_files({{&copy, kept_bytes_file, "rb"}, {&work, work_area_file, "rb+"}})) {
-            std::fseek(work, static_cast<long>(kept.offset), SEEK_SET);
-            const int64_t kept_count = open_file_length(copy);
-            if (kept_count > 0) copy_bytes(copy, work, static_cast<uint64_t>(kept_count), block, block_size);
-            std::fclose(copy);
-            truncate_open_file(work, static_cast<int64_t>(kept.old_size));
-            std::fclose(work);
-            seal_work_area(work_area_file);
-        }
+        put_kept_bytes_back(kept_bytes_file, kept.offset, kept.old_size, block, block_size);
         if (history_kept()) range_put_back();
     } else if (history_kept()) {
         // The kept bytes become the step that takes the rewrite back.

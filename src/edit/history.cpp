@@ -82,39 +82,19 @@ HistoryStep new_step(StepKind kind) {
     return step;
 }
 
-// A range's content from offset on of one file over "daten.tmp", which is
-// then cut to size: the work area as that state had it.
+// A range's content from offset on of one file over "daten.tmp" (or into),
+// which is then cut to size: that file as the other state had it.
 bool put_range_back(const std::string& from, uint64_t offset, uint64_t size, const std::string& into = work_area_file) {
-    std::FILE* source = nullptr;
-    std::FILE* work = nullptr;
-    if (!open_scratch_files({{&source, from, "rb"}, {&work, into, "rb+"}})) return false;
     HeapBlock block = take_block(stream_block);
-    const int64_t count = open_file_length(source);
-    bool done = count >= 0 && std::fseek(work, static_cast<long>(offset), SEEK_SET) == 0;
-    if (done && count > 0) done = copy_bytes(source, work, static_cast<uint64_t>(count), block.get());
-    std::fclose(source);
-    done = done && truncate_open_file(work, static_cast<int64_t>(size));
-    done = flush_to_disk(work) && done;
-    done = finish_written_file(work) && done;
-    if (done) seal_work_area(into.c_str());
-    return done;
+    return put_kept_bytes_back(from, offset, size, block.get(), stream_block, into);
 }
 
 // The bytes of "daten.tmp" from offset on, count of them, into "alt.tmp",
 // put on the disk.
 bool keep_range(uint64_t offset, uint64_t count) {
-    std::FILE* work = nullptr;
-    std::FILE* copy = nullptr;
-    if (!open_scratch_files({{&work, work_area_file, "rb"}, {&copy, kept_bytes_file, "wb"}})) return false;
     HeapBlock block = take_block(stream_block);
-    bool read = std::fseek(work, static_cast<long>(offset), SEEK_SET) == 0;
-    if (read && count > 0) read = copy_bytes(work, copy, count, block.get());
-    std::fclose(work);
-    const bool written = flush_to_disk(copy) && finish_written_file(copy);
-    if (!read) work_files_unreadable();
-    if (read && written) return true;
-    delete_scratch_file(kept_bytes_file);
-    return false;
+    uint64_t size = 0;
+    return keep_work_area_bytes(offset, count, block.get(), stream_block, size) && sync_scratch_file(kept_bytes_file);
 }
 
 // The range step's file and "daten.tmp" change contents: what the file held
@@ -129,7 +109,7 @@ bool exchange_range(HistoryStep& step, bool undoing) {
     // Where the sizes differ, the change reached the end: all from the offset.
     const uint64_t current_count =
         step.other_size != static_cast<uint64_t>(size) ? static_cast<uint64_t>(size) - step.offset : static_cast<uint64_t>(held);
-    if (!keep_range(step.offset, std::min(current_count, static_cast<uint64_t>(size) - step.offset))) return false;
+    if (!keep_range(step.offset, current_count)) return false;
     HistoryStep after = step;
     after.other_size = static_cast<uint64_t>(size);
     take_rates(after);

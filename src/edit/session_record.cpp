@@ -1,6 +1,5 @@
 #include "edit/session_record.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -93,16 +92,20 @@ std::string hex_of(const std::string& text) {
     return hex;
 }
 
+int digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 bool text_of(const std::string& hex, std::string& text) {
     if (hex.empty() || hex[0] != 'x' || hex.size() % 2 == 0) return false;
     text.clear();
     for (std::size_t i = 1; i < hex.size(); i += 2) {
-        unsigned value = 0;
-        if (std::sscanf(hex.c_str() + i, "%2x", &value) != 1 || !std::isxdigit(static_cast<unsigned char>(hex[i])) ||
-            !std::isxdigit(static_cast<unsigned char>(hex[i + 1]))) {
-            return false;
-        }
-        text += static_cast<char>(value);
+        const int high = digit_value(hex[i]);
+        const int low = digit_value(hex[i + 1]);
+        if (high < 0 || low < 0) return false;
+        text += static_cast<char>(high * 16 + low);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "sound/scratch_store.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/editor_state.h"
@@ -332,4 +333,37 @@ bool copy_bytes(std::FILE* source, std::FILE* target, uint64_t count, uint8_t* b
 void delete_scratch_files() {
     delete_numbered_files();
     for (const char* name : scratch_file_names) delete_scratch_file(name);
+}
+
+bool keep_work_area_bytes(uint64_t offset, uint64_t count, uint8_t* block, uint32_t block_size, uint64_t& size) {
+    std::FILE* work = nullptr;
+    std::FILE* copy = nullptr;
+    if (!open_scratch_files({{&work, work_area_file, "rb"}, {&copy, kept_bytes_file, "wb"}})) return false;
+    const int64_t length = open_file_length(work);
+    size = length < 0 ? 0 : static_cast<uint64_t>(length);
+    const uint64_t end = std::min(offset + count, size);
+    bool read = length >= 0 && std::fseek(work, static_cast<long>(offset), SEEK_SET) == 0;
+    if (read && end > offset) read = copy_bytes(work, copy, end - offset, block, block_size);
+    std::fclose(work);
+    const bool written = finish_written_file(copy);
+    if (!read) work_files_unreadable();
+    if (read && written) return true;
+    delete_scratch_file(kept_bytes_file);
+    return false;
+}
+
+bool put_kept_bytes_back(const std::string& from, uint64_t offset, uint64_t size, uint8_t* block,
+                         uint32_t block_size, const std::string& into) {
+    std::FILE* source = nullptr;
+    std::FILE* target = nullptr;
+    if (!open_scratch_files({{&source, from, "rb"}, {&target, into, "rb+"}})) return false;
+    const int64_t count = open_file_length(source);
+    bool done = count >= 0 && std::fseek(target, static_cast<long>(offset), SEEK_SET) == 0;
+    if (done && count > 0) done = copy_bytes(source, target, static_cast<uint64_t>(count), block, block_size);
+    std::fclose(source);
+    done = done && truncate_open_file(target, static_cast<int64_t>(size));
+    done = flush_to_disk(target) && done;
+    done = finish_written_file(target) && done;
+    if (done) seal_work_area(into.c_str());
+    return done;
 }

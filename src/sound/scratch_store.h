@@ -179,6 +179,17 @@ bool install_loaded_files(std::FILE* header, std::FILE* work_area);
 // closed and removed, "kopf.tmp" and "daten.tmp" stay, message_unreadable.
 void discard_loaded_files(std::FILE* header, std::FILE* work_area);
 
+// The bytes of "daten.tmp" from offset on, count of them (as many as it
+// holds), copied into "alt.tmp", and the file's size. False when the work
+// area could not be read (message_work_files_unreadable) or the copy not
+// written (message_disk_full); "alt.tmp" is then gone.
+bool keep_work_area_bytes(uint64_t offset, uint64_t count, uint8_t* block, uint32_t block_size, uint64_t& size);
+// Kept bytes (the whole of the scratch file from) written over the scratch
+// file into from offset on, which is then cut to size, put on the disk and
+// sealed as a work area: that file as it was when they were kept.
+bool put_kept_bytes_back(const std::string& from, uint64_t offset, uint64_t size, uint8_t* block,
+                         uint32_t block_size, const std::string& into = work_area_file);
+
 // Copy count bytes from the source's position to the target's, through block
 // in pieces of piece bytes and a last piece with the remainder. False when the
 // source gave fewer (see read_exactly); what it gave is copied.
