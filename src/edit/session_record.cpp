@@ -261,15 +261,19 @@ bool take_session_record_text(const std::string& text) {
 // The record is kept as well as it can be: a record that could not be
 // written leaves the last one, and the operation's own message stands.
 void write_session_record() {
-    const uint8_t message = editor.message_code;
+    // A pass that changed nothing the record holds writes nothing: the main
+    // loop asks after every click.
+    static std::string last_written;
     const std::string text = session_record_text();
+    if (text == last_written && scratch_file_length(session_file) >= 0) return;
+    const uint8_t message = editor.message_code;
     std::FILE* file = open_scratch_file(new_session_file, "wb");
     if (file != nullptr) {
         std::fwrite(text.data(), 1, text.size(), file);
         const bool synced = flush_to_disk(file);
-        if (finish_written_file(file) && synced) {
-            rename_scratch_file(new_session_file, session_file);
+        if (finish_written_file(file) && synced && rename_scratch_file(new_session_file, session_file)) {
             sync_scratch_directory();
+            last_written = text;
         } else {
             delete_scratch_file(new_session_file);
         }
