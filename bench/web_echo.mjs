@@ -114,7 +114,15 @@ async function main() {
         await clickAndSettle(page, clicks.address220);
         const times = [];
         for (let run = 0; run < runs; ++run) {
-            if (run > 0) await clickAndSettle(page, clicks.fileLoad);
+            if (run > 0) {
+                // The echo before left changes: "Save changes?" is answered
+                // with N, and the file selector comes.
+                await clickAndSettle(page, clicks.fileLoad);
+                const polls = await page.evaluate(() => window.idlePollEnds.length);
+                await page.keyboard.press("KeyN");
+                await waitFor("the file selector", async () =>
+                    (await page.evaluate(() => window.idlePollEnds.length)) >= polls + 2);
+            }
             await clickAndSettle(page, clicks.firstFile);
             await clickAndSettle(page, clicks.load);
             await clickAndSettle(page, clicks.mark1);
