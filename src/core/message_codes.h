@@ -1,6 +1,6 @@
 #pragma once
 // The codes editor.message_code takes: message boxes 1 to 13, progress texts
-// 100 to 122. Their texts are kept where the boxes are drawn.
+// 100 to 123. Their texts are kept where the boxes are drawn.
 
 #include <cstdint>
 
@@ -52,4 +52,6 @@ enum MessageCode : uint8_t {
     progress_save_file = 120,
     progress_preparing_play = 121,
     progress_loading = 122,
+    // A file of another kind of sound, or of newer voice blocks, converts.
+    progress_converting = 123,
 };

@@ -134,6 +134,48 @@ SourceFault fault_of(SNDFILE* file) {
     return error == SF_ERR_SYSTEM ? SourceFault::unreadable : SourceFault::undecodable;
 }
 
+// libsndfile reads through the disk services' stream, so that a failed
+// read is told apart from the file's end, and takes no byte past the length
+// the file had when the load began.
+struct SoundFileSource {
+    std::FILE* file = nullptr;
+    sf_count_t length = 0;
+    bool read_failed = false;
+};
+
+SoundFileSource& source_of(void* state) { return *static_cast<SoundFileSource*>(state); }
+
+SF_VIRTUAL_IO sound_file_io() {
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* state) { return source_of(state).length; };
+    io.seek = [](sf_count_t offset, int whence, void* state) -> sf_count_t {
+        SoundFileSource& source = source_of(state);
+        const sf_count_t from = whence == SEEK_SET   ? 0
+                                : whence == SEEK_END ? source.length
+                                                     : static_cast<sf_count_t>(std::ftell(source.file));
+        const sf_count_t to = from + offset;
+        if (from < 0 || to < 0 || std::fseek(source.file, static_cast<long>(to), SEEK_SET) != 0) return -1;
+        return to;
+    };
+    io.read = [](void* into, sf_count_t count, void* state) -> sf_count_t {
+        SoundFileSource& source = source_of(state);
+        const long at = std::ftell(source.file);
+        if (at < 0) {
+            source.read_failed = true;
+            return 0;
+        }
+        const auto wanted = static_cast<std::size_t>(std::clamp<sf_count_t>(source.length - at, 0, count));
+        const std::size_t got = std::fread(into, 1, wanted, source.file);
+        // Short of the length measured at the start: the read failed, or the
+        // file shrank under the load.
+        if (got < wanted) source.read_failed = true;
+        return static_cast<sf_count_t>(got);
+    };
+    io.write = [](const void*, sf_count_t, void*) -> sf_count_t { return 0; };
+    io.tell = [](void* state) -> sf_count_t { return std::ftell(source_of(state).file); };
+    return io;
+}
+
 }  // namespace
 
 bool has_decodable_ending(std::string_view name) {
@@ -147,12 +189,18 @@ bool load_decoded_file(uint8_t time_constant) {
         editor.message_code = message_unreadable;
         return false;
     }
+    SoundFileSource reading{file, open_file_length(file)};
+    SF_VIRTUAL_IO io = sound_file_io();
     SF_INFO info{};
-    SNDFILE* sound = sf_open_fd(fileno(file), SFM_READ, &info, SF_FALSE);
+    SNDFILE* sound = reading.length < 0 ? nullptr : sf_open_virtual(&io, SFM_READ, &info, &reading);
     if (sound == nullptr) {
         const bool unknown = sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT;
-        editor.message_code =
-            unknown && !has_decodable_ending(editor.file_path) ? message_not_voice_file : message_undecodable;
+        if (reading.length < 0 || reading.read_failed) {
+            editor.message_code = message_unreadable;
+        } else {
+            editor.message_code =
+                unknown && !has_decodable_ending(editor.file_path) ? message_not_voice_file : message_undecodable;
+        }
         std::fclose(file);
         return false;
     }
@@ -174,10 +222,10 @@ bool load_decoded_file(uint8_t time_constant) {
             const std::size_t asked = static_cast<std::size_t>(std::min<uint64_t>({wanted, frames_per_read, frames_left}));
             if (asked == 0) return 0;
             const sf_count_t got = sf_readf_float(sound, floats(interleaved), static_cast<sf_count_t>(asked));
-            if (got <= 0) {
-                fault = fault_of(sound);
-                return 0;
-            }
+            if (got <= 0) fault = fault_of(sound);
+            // A failed read may look like the sound's end to the decoder.
+            if (reading.read_failed) fault = SourceFault::unreadable;
+            if (got <= 0 || fault != SourceFault::none) return 0;
             average_channels(floats(interleaved), static_cast<std::size_t>(got), channels, mono);
             frames_left -= static_cast<uint64_t>(got);
             return static_cast<std::size_t>(got);

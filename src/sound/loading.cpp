@@ -54,12 +54,14 @@ bool run_voice_loading_flow(bool& converted_load) {
     const VoiceSurvey survey = survey_voice_file(editor.file_path, keep_window_answering);
     // A file with the voice signature is read by the walk alone.
     if (survey.result == VoiceCheckResult::not_voice_file && !survey.signature_seen) {
+        begin_progress(progress_converting);
         converted_load = converted(load_decoded_file(conversion_time_constant()));
         return converted_load;
     }
     const bool resampled = survey.result == VoiceCheckResult::ok && editor.resample_voice_files &&
                            survey.time_constant != conversion_time_constant();
     if (survey.result == VoiceCheckResult::converted || resampled) {
+        begin_progress(progress_converting);
         converted_load = converted(load_converted_voice_file(survey, conversion_time_constant()));
         return converted_load;
     }

@@ -81,6 +81,7 @@ constexpr ProgressText progress_texts[] = {
     {progress_save_file, "File: %s wird gespeichert.", Placeholder::file_name},
     {progress_preparing_play, "Daten werden zum Hören vorbereitet.", Placeholder::none},
     {progress_loading, "File: %s wird geladen.", Placeholder::file_name},
+    {progress_converting, "File: %s wird umgewandelt.", Placeholder::file_name},
 };
 
 int placeholder_number(Placeholder placeholder) {

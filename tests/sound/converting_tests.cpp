@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/editor_state.h"
+#include "core/screen_hooks.h"
 #include "platform/disk.h"
 #include "sound/loading.h"
 #include "sound/saving.h"
@@ -169,10 +170,13 @@ TEST_F(ConvertingTest, CutShortOrDamagedFilesAreRefusedWithEveryFileUnchanged) {
     }
 }
 
-// A read error midway in a converted voice file, and a write error in the
-// new work area, leave everything as it was with their messages.
+// A read error midway in a converted voice file or in a decoded take, and a
+// write error in the new work area, leave everything as it was with their
+// messages; reads that come in short pieces load as on a sound disk.
 TEST_F(ConvertingTest, AFaultMidwayLeavesEveryFileAsItWas) {
     write_file_bytes("newer.voc", voice_file({extended_sound_block(22050, 16, 2, ramp(40000))}));
+    ASSERT_EQ(run_command(sox_source("take.wav", 22050, "-b 16 -e signed", 2, 1.0)), 0);
+    ASSERT_EQ(run_command(sox_source("take.flac", 44100, "-b 16", 1, 1.0)), 0);
     make_work_area(ramp(777), 131);
     const std::vector<uint8_t> work_area = read_file_bytes("daten.tmp");
     const std::vector<uint8_t> header = read_file_bytes("kopf.tmp");
@@ -184,13 +188,18 @@ TEST_F(ConvertingTest, AFaultMidwayLeavesEveryFileAsItWas) {
         {"a read error in the file", {"newer.voc", 30000, DiskFaultKind::read_error}, message_unreadable},
         {"the file ends early", {"newer.voc", 30000, DiskFaultKind::early_end}, message_unreadable},
         {"a write error in the new work area", {"netad.tmp", 3000, DiskFaultKind::write_error}, message_disk_full},
+        {"a read error in a WAV take", {"take.wav", 30000, DiskFaultKind::read_error}, message_unreadable},
+        {"a WAV take ends early", {"take.wav", 30000, DiskFaultKind::early_end}, message_unreadable},
+        {"a read error in a FLAC take", {"take.flac", 20000, DiskFaultKind::read_error}, message_unreadable},
+        {"a FLAC take ends early", {"take.flac", 20000, DiskFaultKind::early_end}, message_unreadable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::string source = c.fault.name == "netad.tmp" ? "newer.voc" : c.fault.name;
         editor.message_code = message_none;
         {
             const DiskFaults faults({c.fault});
-            EXPECT_FALSE(load("newer.voc"));
+            EXPECT_FALSE(load(source));
             EXPECT_GT(faults.hits(), 0);
         }
         EXPECT_EQ(editor.message_code, c.message);
@@ -199,6 +208,51 @@ TEST_F(ConvertingTest, AFaultMidwayLeavesEveryFileAsItWas) {
         EXPECT_EQ(editor.sample_count, 777u);
         EXPECT_FALSE(file_exists("netad.tmp"));
         EXPECT_FALSE(file_exists("fpok.tmp"));
+    }
+}
+
+std::vector<int> progress_shown;
+
+// The strip shows that a file is loaded while it is checked, and that it
+// converts when it does; a plain voice file shows only the first.
+TEST_F(ConvertingTest, TheProgressTextSaysWhenAFileConverts) {
+    ASSERT_EQ(run_command(sox_source("take.wav", 22050, "-b 16 -e signed", 2, 1.0)), 0);
+    write_file_bytes("newer.voc", voice_file({extended_sound_block(22050, 16, 2, ramp(4000))}));
+    write_file_bytes("plain.voc", voice_file_bytes(ramp(4000)));
+    set_screen_hooks({[](MessageCode code) { progress_shown.push_back(code); }, [] {}});
+    const struct {
+        const char* name;
+        std::vector<int> shown;
+    } cases[] = {
+        {"take.wav", {progress_loading, progress_converting}},
+        {"newer.voc", {progress_loading, progress_converting}},
+        {"plain.voc", {progress_loading}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress_shown.clear();
+        EXPECT_TRUE(load(c.name));
+        EXPECT_EQ(progress_shown, c.shown);
+    }
+    set_screen_hooks({});
+}
+
+// Reads that come in short pieces are no fault: each take loads as it does
+// from a sound disk.
+TEST_F(ConvertingTest, ShortReadsLoadAsOnASoundDisk) {
+    ASSERT_EQ(run_command(sox_source("take.wav", 22050, "-b 16 -e signed", 2, 1.0)), 0);
+    ASSERT_EQ(run_command(sox_source("take.flac", 44100, "-b 16", 1, 1.0)), 0);
+    write_file_bytes("newer.voc", voice_file({extended_sound_block(22050, 16, 2, ramp(40000))}));
+    for (const std::string source : {"take.wav", "take.flac", "newer.voc"}) {
+        SCOPED_TRACE(source);
+        ASSERT_TRUE(load(source));
+        const std::vector<uint8_t> sound_disk = read_file_bytes("daten.tmp");
+        {
+            const DiskFaults faults({{source, 1000, DiskFaultKind::short_read}});
+            ASSERT_TRUE(load(source)) << int{editor.message_code};
+            EXPECT_GT(faults.hits(), 0);
+        }
+        EXPECT_EQ(read_file_bytes("daten.tmp"), sound_disk);
     }
 }
 

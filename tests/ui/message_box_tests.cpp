@@ -228,6 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{progress_save_file, 0, "File: möwe.voc wird gespeichert."},
                       ProgressCase{progress_preparing_play, 0, "Daten werden zum Hören vorbereitet."},
                       ProgressCase{progress_loading, 0, "File: möwe.voc wird geladen."},
+                      ProgressCase{progress_converting, 0, "File: möwe.voc wird umgewandelt."},
+                      ProgressCase{progress_converting, 1, "Please Wait..."},
                       ProgressCase{progress_read_in, 1, "Please Wait..."},
                       ProgressCase{progress_reverse, 1, "Please Wait..."},
                       ProgressCase{progress_save_file, 1, "Please Wait..."},
