@@ -392,6 +392,7 @@ void install_hooks() {
     set_screen_hooks({show_progress, clear_progress});
     set_main_screen_controls(main_screen_controls);
     set_decoded_sound_hooks(
-        {plain_sound_endings, decodable_endings, decoding_rate_hz, write_decoded_voice_file, message_text_utf8});
+        {plain_sound_endings, decodable_endings, decoding_rate_hz, write_decoded_voice_file, write_voice_as_wave,
+         message_text_utf8});
     set_close_guard(changes_unsaved);
 }

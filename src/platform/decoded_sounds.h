@@ -29,6 +29,14 @@ struct DecodedSoundHooks {
     // it could not be written (and nothing of it is left).
     std::string (*write_voice_file)(const std::string& directory, const std::string& source_name, int32_t rate_hz,
                                     uint64_t frames, const FrameSource& source) = nullptr;
+    // A voice file in directory that the editor loads only converted (of
+    // stereo or newer blocks), its frames averaged to mono and written there
+    // at its own rate as a WAVE file of wave_name, for the platform to decode
+    // at rate_hz as any other sound: true when it was written; false, with
+    // nothing of it left, for a voice file that loads as it is, or one that
+    // could not be read or written.
+    bool (*voice_as_wave)(const std::string& directory, const std::string& voice_name,
+                          const std::string& wave_name) = nullptr;
     // A message box's text (core/message_codes.h) in UTF-8, in English or
     // in German.
     std::string_view (*message_text)(int code, bool english) = nullptr;

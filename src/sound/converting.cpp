@@ -15,6 +15,7 @@
 #include "sound/dither.h"
 #include "sound/name_endings.h"
 #include "sound/scratch_store.h"
+#include "sound/voice_frames.h"
 
 namespace {
 
@@ -248,57 +249,15 @@ bool load_converted_voice_file(const VoiceSurvey& survey, uint8_t time_constant)
         editor.message_code = message_unreadable;
         return false;
     }
-    HeapBlock buffer = take_block(stream_block);
-    HeapBlock bytes = take_block(stream_block);
-    VoiceReader reader = start_voice_reader(file, 0, buffer.get(), stream_block);
-    reader.now_and_then = keep_window_answering;
-    // What the survey walked and counted, and no more, whatever the file
-    // has become since: one that shrank could not be read.
-    if (reader.file_size < survey.file_size) reader.read_failed = true;
-    reader.file_size = std::min(reader.file_size, survey.file_size);
-    skip_voice_bytes(reader, voice_header_size);
-
-    VoiceFormatWalk walk;
-    VoiceSampleFormat format;
-    uint64_t body_left = 0;
-    uint64_t frames_left = survey.frames;
-    bool packed = false;
-    SourceFault fault = SourceFault::none;
-    FrameSource source = [&](float* mono, std::size_t wanted) -> std::size_t {
-        std::size_t done = 0;
-        while (done < wanted && frames_left > 0 && !reader.read_failed) {
-            const std::size_t frame_size = std::size_t{format.channels} * format.sample_bytes;
-            if (body_left < frame_size) {
-                skip_voice_bytes(reader, body_left);
-                body_left = 0;
-                VoiceBlock block;
-                if (!read_voice_block(reader, block)) break;
-                if (body_format(walk, block, format, packed)) {
-                    body_left = block.data_length;
-                } else {
-                    skip_voice_bytes(reader, block.data_length);
-                }
-                continue;
-            }
-            const std::size_t count = static_cast<std::size_t>(
-                std::min<uint64_t>({wanted - done, body_left / frame_size, frames_left, stream_block / frame_size}));
-            if (read_voice_bytes(reader, bytes.get(), count * frame_size) < count * frame_size) break;
-            for (std::size_t frame = 0; frame < count; ++frame) {
-                float sum = 0.0f;
-                for (std::size_t channel = 0; channel < format.channels; ++channel) {
-                    sum += voice_sample_value(bytes.get() + frame * frame_size + channel * format.sample_bytes,
-                                              format.sample_bytes);
-                }
-                mono[done + frame] = sum / static_cast<float>(format.channels);
-            }
-            body_left -= count * frame_size;
-            frames_left -= count;
-            done += count;
-        }
-        if (reader.read_failed) fault = SourceFault::unreadable;
-        return done;
-    };
-    const bool loaded = convert_into_work_area(source, survey.rate_hz, time_constant, fault);
+    const bool loaded = with_voice_frames(file, survey, [&](const FrameSource& frames, const bool& read_failed) {
+        SourceFault fault = SourceFault::none;
+        FrameSource source = [&](float* mono, std::size_t wanted) {
+            const std::size_t got = frames(mono, wanted);
+            if (read_failed) fault = SourceFault::unreadable;
+            return got;
+        };
+        return convert_into_work_area(source, survey.rate_hz, time_constant, fault);
+    });
     std::fclose(file);
     return loaded;
 }

@@ -1,5 +1,6 @@
 #include "sound/decoded_voice.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/disk.h"
@@ -8,6 +9,8 @@
 #include "sound/loading.h"
 #include "sound/saving.h"
 #include "sound/voice_format.h"
+#include "sound/voice_frames.h"
+#include "sound/wav_format.h"
 
 namespace {
 
@@ -58,4 +61,35 @@ std::string write_decoded_voice_file(const std::string& directory, const std::st
     if (!written) delete_file_at(handle, name);
     close_directory(handle);
     return written ? name : std::string{};
+}
+
+bool write_voice_as_wave(const std::string& directory, const std::string& voice_name, const std::string& wave_name) {
+    const VoiceSurvey survey = survey_voice_file(directory + "/" + voice_name);
+    if (survey.result != VoiceCheckResult::converted || survey.rate_hz <= 0) return false;
+    const int handle = open_directory(directory);
+    if (handle < 0) return false;
+    std::FILE* voice = open_file_at(handle, voice_name, "rb");
+    std::FILE* wave = voice == nullptr ? nullptr : open_file_at(handle, wave_name, "wb");
+    bool written = false;
+    if (wave != nullptr) {
+        write_wav_header(wave, survey.frames, static_cast<uint32_t>(survey.rate_hz), WavSamples::float_32);
+        HeapBlock mono = take_block(play_block * sizeof(float));
+        written = with_voice_frames(voice, survey, [&](const FrameSource& frames, const bool& read_failed) {
+            float* values = reinterpret_cast<float*>(mono.get());
+            uint64_t left = survey.frames;
+            while (left > 0) {
+                const std::size_t got = frames(values, static_cast<std::size_t>(std::min<uint64_t>(left, play_block)));
+                if (got == 0) break;
+                std::fwrite(values, sizeof(float), got, wave);
+                left -= got;
+            }
+            return left == 0 && !read_failed;
+        });
+        written = std::fflush(wave) == 0 && std::ferror(wave) == 0 && written;
+        written = std::fclose(wave) == 0 && written;
+        if (!written) delete_file_at(handle, wave_name);
+    }
+    if (voice != nullptr) std::fclose(voice);
+    close_directory(handle);
+    return written;
 }

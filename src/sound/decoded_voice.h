@@ -21,3 +21,9 @@ int32_t decoding_rate_hz();
 // the rate.
 std::string write_decoded_voice_file(const std::string& directory, const std::string& source_name, int32_t rate_hz,
                                      uint64_t frames, const FrameSource& source);
+// A voice file of stereo or newer blocks in directory, its frames averaged
+// to mono, as a WAVE file of 32-bit float samples at its own rate under
+// wave_name beside it, for a decoder that resamples what it decodes. False,
+// with nothing of it left, for a voice file that loads as it is (or that
+// is no voice file), or one that could not be read, or written.
+bool write_voice_as_wave(const std::string& directory, const std::string& voice_name, const std::string& wave_name);

@@ -194,3 +194,61 @@ TEST_F(DecodedVoiceTest, TheRateToDecodeAtIsTheConversionsOnLoad) {
         EXPECT_EQ(decoding_rate_hz(), c.decoding_rate);
     }
 }
+
+namespace {
+
+// Samples of 16 bits, little-endian, left and right interleaved.
+Bytes stereo_16(const std::vector<std::pair<int16_t, int16_t>>& frames) {
+    Bytes bytes;
+    for (const auto& [left, right] : frames) {
+        for (const int16_t value : {left, right}) {
+            bytes.push_back(static_cast<uint8_t>(value & 0xFF));
+            bytes.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+        }
+    }
+    return bytes;
+}
+
+std::vector<float> floats_of(const std::vector<uint8_t>& bytes, std::size_t from) {
+    std::vector<float> values((bytes.size() - from) / sizeof(float));
+    std::memcpy(values.data(), bytes.data() + from, values.size() * sizeof(float));
+    return values;
+}
+
+}  // namespace
+
+// A voice file the editor loads only converted goes to the browser's
+// decoder as a WAVE file of its frames, averaged to mono, at its own rate,
+// which sox reads as such; any other file gives none.
+TEST_F(DecodedVoiceTest, AVoiceFileOfNewerBlocksBecomesAWaveFileOfItsFrames) {
+    std::vector<std::pair<int16_t, int16_t>> frames;
+    for (int i = 0; i < 30000; ++i) {
+        frames.emplace_back(static_cast<int16_t>((i * 37) % 60000 - 30000), static_cast<int16_t>(-(i % 2000) * 8));
+    }
+    write_file_bytes("newer.voc", voice_file({extended_sound_block(22050, 16, 2, stereo_16(frames))}));
+    ASSERT_TRUE(write_voice_as_wave(dir, "newer.voc", "newer.wav"));
+    const std::vector<uint8_t> wave = read_file_bytes("newer.wav");
+    const std::vector<float> values = floats_of(wave, 44);
+    ASSERT_EQ(values.size(), frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const float mean = (static_cast<float>(frames[i].first) / 32768.0f +
+                            static_cast<float>(frames[i].second) / 32768.0f) / 2.0f;
+        ASSERT_NEAR(values[i], mean, 1e-6) << i;
+    }
+    if (have_program("soxi")) {
+        EXPECT_EQ(run_command("test \"$(soxi -r newer.wav) $(soxi -c newer.wav) $(soxi -s newer.wav) "
+                              "$(soxi -e newer.wav)\" = '22050 1 30000 Floating Point PCM'"),
+                  0);
+    }
+
+    write_file_bytes("plain.voc", voice_file_bytes(ramp(3000)));
+    std::vector<uint8_t> packed = voice_file_bytes(ramp(3000));
+    packed[31] = 1;
+    write_file_bytes("packed.voc", packed);
+    write_file_bytes("text.voc", Bytes(100, 'x'));
+    for (const char* name : {"plain.voc", "packed.voc", "text.voc", "missing.voc"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(write_voice_as_wave(dir, name, "out.wav"));
+        EXPECT_FALSE(fs::exists(dir + "/out.wav"));
+    }
+}

@@ -883,6 +883,38 @@ async function main() {
               undecodable === "broken.mp3: File cannot be decoded !" && landed.length === 1 && landed[0] === "take-2.VOC",
               JSON.stringify({undecodable, landed}));
 
+        // Voice files that the editor loads only converted, of the same
+        // sound: ffmpeg's 16-bit stereo (block type 9) and sox's 8-bit
+        // stereo (blocks 8 and 1). The page hands their frames to the
+        // browser's decoder, and each lands as a plain voice file of its
+        // own name at the editor's rate, close to sox's conversion of the
+        // same file (the 8-bit one's time constant gives 44107.5 Hz).
+        const newer = path.join(work, "newer.voc");
+        execFileSync("ffmpeg", ["-nostdin", "-loglevel", "error", "-y", "-i", take, "-f", "voc", newer]);
+        const stereo = path.join(work, "stereo.voc");
+        execFileSync("sox", [take, "-b", "8", "-e", "unsigned", "-c", "2", stereo]);
+        for (const [file, block] of [[newer, 9], [stereo, 8]]) {
+            check(path.basename(file) + " holds blocks of type " + block, fs.readFileSync(file)[26] === block);
+        }
+        await (await page.$("#open-files")).uploadFile(newer, stereo);
+        for (const [name, file] of [["newer", newer], ["stereo", stereo]]) {
+            const landedVoice = await waitFor("the converted " + name + ".voc", () => fsBytes(page, home + "/" + name + ".VOC"));
+            const samples = voiceSamples(Buffer.from(landedVoice));
+            const soxOfIt = path.join(work, name + ".u8");
+            execFileSync("sox", [file, "-t", "raw", "-r", String(rateHz), "-b", "8", "-e", "unsigned", "-c", "1", soxOfIt]);
+            const soxSamplesOfIt = Array.from(fs.readFileSync(soxOfIt));
+            const likeSox = correlation(samples.samples, soxSamplesOfIt);
+            // sox tells no frame count of a voice file; its conversion's
+            // length is the ratio's.
+            const length = soxSamplesOfIt.length;
+            check("a voice file of " + name + " blocks given to the page lands as a plain voice file at the editor's rate, close to sox's conversion",
+                  samples.timeConstant === timeConstant && Math.abs(samples.samples.length - length) <= 2 && likeSox > 0.99,
+                  JSON.stringify({timeConstant: samples.timeConstant, length: samples.samples.length, want: length, likeSox}));
+        }
+        const leftOver = await page.evaluate(() => Module.FS.readdir("/tmp"));
+        check("nothing of the voice files the page converted is left beside the editor's drives",
+              leftOver.every((name) => name === "." || name === ".."), JSON.stringify(leftOver));
+
         // File Save with PC.WAV, two steps up from PC.VOC: the download is
         // NAME.wav, a RIFF file that sox reads as the work area's samples at
         // the time constant's true rate.

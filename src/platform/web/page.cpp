@@ -17,6 +17,12 @@
 namespace {
 
 std::string drive_b;
+// Where a voice file the page is given waits while the editor looks at it,
+// and where the frames of one it loads only converted are put for the
+// browser's decoder: out of the editor's drives.
+constexpr const char* incoming_directory = "/tmp";
+constexpr const char* incoming_voice = "incoming.voc";
+constexpr const char* incoming_wave = "incoming.wav";
 std::string page_name;
 std::string written_name;
 std::string message;
@@ -52,6 +58,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_write_decoded(int rate_hz, int f
     return written_name.c_str();
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_incoming_voice() {
+    static const std::string path = std::string(incoming_directory) + "/" + incoming_voice;
+    return path.c_str();
+}
+
+// The path of the WAVE file the incoming voice file's frames were written
+// to, "" for a voice file that is taken as it is.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_wave_of_incoming_voice() {
+    static const std::string path = std::string(incoming_directory) + "/" + incoming_wave;
+    return decoded_sound_hooks().voice_as_wave(incoming_directory, incoming_voice, incoming_wave) ? path.c_str() : "";
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE const char* web_message_text(int code, int english) {
     message = decoded_sound_hooks().message_text(code, english != 0);
     return message.c_str();
@@ -64,10 +82,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE bool* web_unsaved_changes() { return &editor.wor
 namespace {
 
 // Files from the "Open files…" control or dropped on the page go into drive
-// B. Those the editor loads as they are (plain) are written there under
-// their own names; those of other kinds of sound (decoded) are decoded with
-// the browser's own decoder at the editor's rate, averaged to mono, and
-// written there as voice files by the editor. Files of any other name are
+// B. Voice files the editor loads as they are (plain) are written there under
+// their own names; those of other kinds of sound (decoded), and voice files
+// of stereo or newer blocks (whose frames the editor hands the page as a
+// WAVE file), are decoded with the browser's own decoder at the editor's
+// rate, averaged to mono, and written there as voice files by the editor. Files of any other name are
 // left out, so that nothing lands on a scratch file of the editor in that
 // directory; the page says which were left and which could not be decoded.
 // While the work area holds changes that no File Save has written, leaving
@@ -87,8 +106,7 @@ EM_JS(void, listen_to_page, (const char* directory_utf8, const char* plain_utf8,
     // In the language chosen in the start dialog, in both before.
     const said = (code) => (Module.endLanguage ? [Module.endLanguage] : ["de", "en"])
         .map((language) => UTF8ToString(_web_message_text(code, language === "en" ? 1 : 0))).join(" / ");
-    const decode = async (file) => {
-        const bytes = await file.arrayBuffer();
+    const decode = async (file_name, bytes) => {
         const rate = _web_decoding_rate();
         // Decoded in a context of the editor's rate, the sound is resampled
         // as it is decoded, through the browser's windowed-sinc filter; one
@@ -101,7 +119,7 @@ EM_JS(void, listen_to_page, (const char* directory_utf8, const char* plain_utf8,
             sound = null;
         }
         if (listening.signal.aborted) return "";
-        if (sound === null || sound.length === 0) return file.name + ": " + said(undecodable);
+        if (sound === null || sound.length === 0) return file_name + ": " + said(undecodable);
         // The mean of the channels, added in single precision as the
         // editor's own conversion adds them.
         const mono = new Float32Array(sound.length);
@@ -110,14 +128,26 @@ EM_JS(void, listen_to_page, (const char* directory_utf8, const char* plain_utf8,
             for (let i = 0; i < mono.length; ++i) mono[i] += samples[i];
         }
         for (let i = 0; i < mono.length; ++i) mono[i] /= sound.numberOfChannels;
-        const name = new TextEncoder().encode(file.name);
+        const name = new TextEncoder().encode(file_name);
         const name_at = _web_page_name(name.length);
         HEAPU8.set(name, name_at);
         Module.pageFrames = mono;
         Module.pageFramesTaken = 0;
         const written = UTF8ToString(_web_write_decoded(rate, mono.length));
         Module.pageFrames = null;
-        return written === "" ? file.name + ": " + said(not_written) : "";
+        return written === "" ? file_name + ": " + said(not_written) : "";
+    };
+    // The voice file's bytes as they go into drive B, or the WAVE file of its
+    // frames when it is of a kind the editor loads only converted.
+    const voice_or_wave = (bytes) => {
+        const incoming = UTF8ToString(_web_incoming_voice());
+        FS.writeFile(incoming, bytes);
+        const wave = UTF8ToString(_web_wave_of_incoming_voice());
+        FS.unlink(incoming);
+        if (wave === "") return {voice: bytes};
+        const frames = FS.readFile(wave);
+        FS.unlink(wave);
+        return {wave: frames};
     };
     const put = (files) => {
         const left = [];
@@ -127,11 +157,14 @@ EM_JS(void, listen_to_page, (const char* directory_utf8, const char* plain_utf8,
             if (!wanted || file.name.includes("/") || file.name.startsWith(".")) {
                 left.push(file.name);
             } else if (ends_in(file.name, plain)) {
-                file.arrayBuffer().then((bytes) => {
-                    FS.writeFile(directory + "/" + file.name, new Uint8Array(bytes));
-                });
+                decoding.push(file.arrayBuffer().then((bytes) => {
+                    const taken = voice_or_wave(new Uint8Array(bytes));
+                    if (taken.wave) return decode(file.name, taken.wave.buffer);
+                    FS.writeFile(directory + "/" + file.name, taken.voice);
+                    return "";
+                }));
             } else {
-                decoding.push(decode(file));
+                decoding.push(file.arrayBuffer().then((bytes) => decode(file.name, bytes)));
             }
         }
         const status = document.getElementById("status");
