@@ -41,6 +41,12 @@ bool run_sam_loading_flow() {
     return load_sam_file(static_cast<uint64_t>(length));
 }
 
+// The strip's text while a file converts, in place of the load's.
+void show_conversion() {
+    end_progress();
+    begin_progress(progress_converting);
+}
+
 bool converted(bool loaded) {
     if (loaded && editor.sample_rate == 0) editor.sample_rate = sam_default_rate_hz;
     return loaded;
@@ -54,14 +60,14 @@ bool run_voice_loading_flow(bool& converted_load) {
     const VoiceSurvey survey = survey_voice_file(editor.file_path, keep_window_answering);
     // A file with the voice signature is read by the walk alone.
     if (survey.result == VoiceCheckResult::not_voice_file && !survey.signature_seen) {
-        begin_progress(progress_converting);
+        show_conversion();
         converted_load = converted(load_decoded_file(conversion_time_constant()));
         return converted_load;
     }
     const bool resampled = survey.result == VoiceCheckResult::ok && editor.resample_voice_files &&
                            survey.time_constant != conversion_time_constant();
     if (survey.result == VoiceCheckResult::converted || resampled) {
-        begin_progress(progress_converting);
+        show_conversion();
         converted_load = converted(load_converted_voice_file(survey, conversion_time_constant()));
         return converted_load;
     }

@@ -4,7 +4,9 @@
 # what the file selector's load of the same file gives (and what sox reads
 # from it), with no selector shown. A file it refuses shows its message box,
 # then the selector, open in that file's directory. --help and --version
-# need no display at all.
+# need no display at all. A WAV take is listed, loads converted as the
+# command-line converter converts it, and File Save (Ctrl+S) writes a voice
+# file beside it, the take untouched.
 # Arguments: the binary, the source directory.
 set -uo pipefail
 binary=$1
@@ -29,11 +31,14 @@ for option in --help --version; do
   [[ $code -eq 0 && $out == *tonspindel* ]] || note_failure "$option: code $code, printed [$out]"
 done
 
-mkdir sounds run_selector run_named run_refused
+mkdir sounds run_selector run_named run_refused run_take
 sox -n -r 11025 -b 8 -e unsigned -c 1 -D sounds/SOUND.VOC synth 0.5 sine 440 || exit 1
 sox sounds/SOUND.VOC -t raw -e unsigned -b 8 sox.raw || exit 1
 printf 'This is no voice file at all.\n' > sounds/bad.voc
 cp sounds/SOUND.VOC run_selector/
+sox -n -r 44100 -b 16 -e signed -c 2 -D run_take/take.wav synth 0.5 sine 300-2500 pinknoise || exit 1
+cp run_take/take.wav take_before.wav
+"$binary" --convert run_take/take.wav converted.voc || exit 1
 
 start_x_server || { echo "FAIL: Xvfb did not start"; exit 1; }
 
@@ -108,6 +113,22 @@ else
   note_failure "refused: no message box"
 fi
 end_editor refused
+
+# A WAV take, the only file: listed, loaded converted, saved beside itself.
+cd "$work/run_take" || exit 1
+start_editor "$binary"
+answer_start_dialog take && choose_first_file take
+if wait_until loaded; then
+  cmp <(tail -c +33 daten.tmp | head -c -1) <(tail -c +33 ../converted.voc | head -c -1) ||
+    note_failure "the take's work area differs from the converter's result"
+  press_key ctrl+s
+  wait_until test -s take.VOC || note_failure "Ctrl+S wrote no take.VOC"
+  cmp take.wav ../take_before.wav || note_failure "the take was changed"
+else
+  note_failure "take: the WAV was not loaded"
+fi
+end_editor take
+rm -f take.wav take.VOC
 
 left=$(ls "$work"/run_* | grep -E '^([0-9]{3}\.tmp|daten\.tmp|kopf\.tmp|14041212\.tmp|netad\.tmp|2616\.tmp|2616\.voc|kelpa\.tmp)$')
 [[ -z $left ]] || note_failure "scratch files left: $left"

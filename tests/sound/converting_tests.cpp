@@ -214,19 +214,20 @@ TEST_F(ConvertingTest, AFaultMidwayLeavesEveryFileAsItWas) {
 std::vector<int> progress_shown;
 
 // The strip shows that a file is loaded while it is checked, and that it
-// converts when it does; a plain voice file shows only the first.
+// converts when it does; a plain voice file shows only the first. Each text
+// is cleared before the next, as each hides the pointer until it is.
 TEST_F(ConvertingTest, TheProgressTextSaysWhenAFileConverts) {
     ASSERT_EQ(run_command(sox_source("take.wav", 22050, "-b 16 -e signed", 2, 1.0)), 0);
     write_file_bytes("newer.voc", voice_file({extended_sound_block(22050, 16, 2, ramp(4000))}));
     write_file_bytes("plain.voc", voice_file_bytes(ramp(4000)));
-    set_screen_hooks({[](MessageCode code) { progress_shown.push_back(code); }, [] {}});
+    set_screen_hooks({[](MessageCode code) { progress_shown.push_back(code); }, [] { progress_shown.push_back(0); }});
     const struct {
         const char* name;
         std::vector<int> shown;
     } cases[] = {
-        {"take.wav", {progress_loading, progress_converting}},
-        {"newer.voc", {progress_loading, progress_converting}},
-        {"plain.voc", {progress_loading}},
+        {"take.wav", {progress_loading, 0, progress_converting, 0}},
+        {"newer.voc", {progress_loading, 0, progress_converting, 0}},
+        {"plain.voc", {progress_loading, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
