@@ -132,7 +132,8 @@ bool reverse_through_pass_file(const SampleRange& range, uint8_t* block) {
 }  // namespace
 
 Outcome reverse_samples(SampleRange range) {
-    const bool one_block = range.length() < reverse_samples_per_block || editor.sample_count < reverse_samples_per_block;
+    const bool one_block =
+        range.length() < reverse_samples_per_block || editor.sample_count < reverse_samples_per_block;
     const bool mirrored = !one_block && !rebuild_costs_no_more(range.length(), editor.sample_count);
     HeapBlock block = take_block(mirrored ? mirrored_block_bytes : block_bytes);
     Outcome outcome;
