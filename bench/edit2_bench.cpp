@@ -54,6 +54,20 @@ void BM_reverse_whole(benchmark::State& state) {
 void BM_reverse_part(benchmark::State& state) {
     bwa::run_case(state, {1.0, 0.0, [] {}, [] { run_command(Control::reverse); }});
 }
+// The marks over the first half of the view but one column: just under half
+// of the work area, which is reversed in place, its old bytes kept first.
+void BM_reverse_part_in_place(benchmark::State& state) {
+    bwa::run_case(state, {1.0, 0.0,
+                          [] {
+                              editor.mark1_x = 0;
+                              editor.mark2_x = 319;
+                          },
+                          [] { run_command(Control::reverse); },
+                          [] {
+                              const SampleRange part = marked_part();
+                              return bwa::IoLimit{bwa::LimitKind::in_place, part.length(), 0, 0, part.start};
+                          }});
+}
 void BM_delete_part(benchmark::State& state) {
     bwa::run_case(state, {1.0, 0.0, marks_on_first_column, [] { run_command(Control::delete_part); },
                           [] { return bwa::rebuilt_as(editor.sample_count - marked_part().length()); }});
@@ -93,6 +107,7 @@ BENCHMARK(BM_speed_down_part)->Apply(bwa::both_ways);
 BENCHMARK(BM_pack_work_area)->Apply(bwa::both_ways);
 BENCHMARK(BM_reverse_whole)->Apply(bwa::both_ways);
 BENCHMARK(BM_reverse_part)->Apply(bwa::both_ways);
+BENCHMARK(BM_reverse_part_in_place)->Apply(bwa::both_ways);
 BENCHMARK(BM_delete_part)->Apply(bwa::both_ways);
 BENCHMARK(BM_store_part_in_buffer)->Apply(bwa::both_ways);
 BENCHMARK(BM_overwrite_from_buffer)->Apply(bwa::both_ways);

@@ -10,7 +10,8 @@
 // space than the work area's samples and this.
 inline constexpr uint32_t rebuild_space_margin = 40;
 
-// A short range is reversed in place; a long one through the pass file, a
-// new_work_area change.
+// A range of one block is reversed as one in_place pass; a longer one of at
+// most half the work area in place from both ends, an in_place change; a
+// longer one through the pass file, a new_work_area change.
 Outcome reverse_samples(SampleRange range);
 Outcome delete_part(SampleRange part);

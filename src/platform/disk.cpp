@@ -53,6 +53,13 @@ ssize_t read_at(int descriptor, uint8_t* into, std::size_t count, uint64_t offse
     return pread(descriptor, into, count, static_cast<off_t>(offset));
 }
 
+ssize_t write_at(int descriptor, const uint8_t* bytes, std::size_t count, uint64_t offset) {
+    if (stream_hooks != nullptr && stream_hooks->write_at != nullptr) {
+        return stream_hooks->write_at(descriptor, bytes, count, offset);
+    }
+    return pwrite(descriptor, bytes, count, static_cast<off_t>(offset));
+}
+
 // A regular file of the directory opened with open(2) flags, its facts in
 // info; -1 when it cannot be opened or is anything else.
 int open_plain_file_at(int directory, const std::string& name, int flags, struct stat& info) {
@@ -180,6 +187,17 @@ std::size_t read_open_file_at(std::FILE* file, uint64_t offset, uint8_t* into, s
         done += static_cast<std::size_t>(got);
     }
     return done;
+}
+
+bool write_open_file_at(std::FILE* file, uint64_t offset, const uint8_t* bytes, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t put = write_at(descriptor_of(file), bytes + done, count - done, offset + done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
 }
 
 bool truncate_file(const std::string& path, int64_t length) {

@@ -21,6 +21,10 @@ int64_t open_file_length(std::FILE* file);
 // (pread): the stream's position and buffer are left alone. How many there
 // were.
 std::size_t read_open_file_at(std::FILE* file, uint64_t offset, uint8_t* into, std::size_t count);
+// count bytes written over an open file from offset on, where they go
+// (pwrite): the stream's position, buffer and error flag are left alone.
+// False when not all of them could be written.
+bool write_open_file_at(std::FILE* file, uint64_t offset, const uint8_t* bytes, std::size_t count);
 // Cut a file to this length; false when it cannot be done.
 bool truncate_file(const std::string& path, int64_t length);
 // Flush the stream and have the system put its bytes on the disk (fsync);

@@ -1,7 +1,8 @@
 #pragma once
 // Tests put a layer of their own between the program and its files: every
 // stream the disk services open is made by these hooks, and every positioned
-// read goes through them, so that a test can fail chosen reads and writes.
+// read and write goes through them, so that a test can fail chosen reads and
+// writes.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,9 @@ struct StreamHooks {
     int (*descriptor)(std::FILE* file);
     // pread(2) on a descriptor of a stream that open made.
     ssize_t (*read_at)(int descriptor, uint8_t* into, std::size_t count, uint64_t offset);
+    // pwrite(2) on a descriptor of a stream that open made; nullptr leaves
+    // positioned writes plain.
+    ssize_t (*write_at)(int descriptor, const uint8_t* bytes, std::size_t count, uint64_t offset) = nullptr;
 };
 
 // nullptr puts back the plain streams.

@@ -185,6 +185,11 @@ TEST_F(DeclaredChanges, EveryEditButtonWritesOnlyWhatItDeclared) {
              make_work_area(reference_noise(100000, 4));
              mark_samples(1000, 91000);
          }},
+        {"Backwards on a long part of less than half", Control::reverse,
+         [] {
+             make_work_area(reference_noise(200000, 5));
+             mark_samples(1000, 91000);
+         }},
         {"Low Filter", Control::filter, none},
         {"Read In", Control::read_in, [] { editor.read_buffer = 2; }},
         {"Insert", Control::insert, none},

@@ -99,6 +99,32 @@ TEST_F(HistoryTest, EveryEditIsUndoneAndRedoneByteForByte) {
     }
 }
 
+// Parts of more than one block and at most half the work area are reversed
+// in place: blocks from both ends, and a middle left between them or none.
+TEST_F(HistoryTest, BackwardsOnLongPartsOfAtMostHalfIsUndoneAndRedoneByteForByte) {
+    struct Part {
+        uint32_t m1;
+        uint32_t m2;
+    };
+    for (const Part part : {Part{1000, 91001}, Part{0, 80000}, Part{110001, 220002}}) {
+        SCOPED_TRACE(part.m1);
+        history = {};
+        set_up(220002, part.m1, part.m2);
+        const EditState before = edit_state();
+        run_command(Control::reverse);
+        ASSERT_EQ(editor.message_code, message_none);
+        const EditState after = edit_state();
+        ASSERT_NE(after, before);
+        ASSERT_TRUE(undo_step());
+        EXPECT_EQ(edit_state(), before);
+        expect_consistent_work_area();
+        ASSERT_TRUE(redo_step());
+        EXPECT_EQ(edit_state(), after);
+        expect_consistent_work_area();
+        EXPECT_FALSE(file_exists(kept_bytes_file));
+    }
+}
+
 TEST_F(HistoryTest, AMixPastTheEndAndTwentyEditsWalkBackThroughEveryState) {
     set_up(50000, 40000, 49000);
     std::vector<EditState> states{edit_state()};

@@ -12,6 +12,7 @@
 #include "platform/heap_testing.h"
 #include "platform/process.h"
 #include "platform/process_testing.h"
+#include "sound/scratch_store.h"
 #include "support/edit_checks.h"
 #include "support/edit_reference.h"
 #include "support/scratch_dir.h"
@@ -111,6 +112,59 @@ TEST_F(ReverseDelete, LargePartsAreReversedThroughThePassFile) {
         EXPECT_EQ(work_area_samples(), reversed_range(original, c.m1, c.m2)) << "[" << c.m1 << ", " << c.m2 << ")";
         EXPECT_FALSE(file_exists("netad.tmp"));
         expect_whole_view_shown();
+    }
+}
+
+// Ranges of every length and place against the blocks the reversal moves
+// (40000 samples) and the half of the work area past which it rebuilds: the
+// whole file, header, length field and terminator included, is the one
+// before with the range's bytes turned round. A range of at most half is
+// rewritten where it lies (the work area stays the same file); one past
+// half becomes a new file.
+TEST_F(ReverseDelete, EveryRangeIsTurnedRoundByteForByte) {
+    constexpr uint32_t count = 250001;  // half of it: 125000
+    constexpr uint32_t block = 40000;
+    struct Case {
+        const char* what;
+        uint32_t start;
+        uint32_t length;
+        bool same_file;
+    };
+    const Case cases[] = {
+        {"empty", 1000, 0, true},
+        {"one sample", 1000, 1, true},
+        {"two samples at the end", count - 2, 2, true},
+        {"a block less one", 5, block - 1, true},
+        {"one block", 5, block, true},
+        {"a block and one", 5, block + 1, true},
+        {"two blocks less one", 77, 2 * block - 1, true},
+        {"two blocks", 77, 2 * block, true},
+        {"two blocks and one", 77, 2 * block + 1, true},
+        {"three blocks", 100, 3 * block, true},
+        {"three blocks and an odd rest", 101, 3 * block + 333, true},
+        {"at the start", 0, 90001, true},
+        {"at the end", count - 90001, 90001, true},
+        {"in the middle", (count - 90001) / 2, 90001, true},
+        {"half, at the start", 0, count / 2, true},
+        {"half, at the end", count - count / 2, count / 2, true},
+        {"just over half", 3, count / 2 + 1, false},
+        {"everything", 0, count, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make_work_area(reference_noise(count, c.length + 11));
+        Samples expected = read_file_bytes(work_area_file);
+        const FileIdentity file_before = file_identity(work_area_file);
+        const auto first = expected.begin() + work_area_data_offset + c.start;
+        std::reverse(first, first + c.length);
+        mark_samples(c.start, c.start + c.length);
+        editor.message_code = message_none;
+        run_action(Control::reverse);
+        EXPECT_EQ(editor.message_code, message_none);
+        EXPECT_TRUE(read_file_bytes(work_area_file) == expected);
+        EXPECT_EQ(file_identity(work_area_file) == file_before, c.same_file);
+        EXPECT_FALSE(file_exists(pass_file));
+        EXPECT_FALSE(file_exists(kept_bytes_file));
     }
 }
 

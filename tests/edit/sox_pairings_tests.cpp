@@ -232,8 +232,9 @@ const std::map<std::string, Run>& runs() {
 }
 
 // The operations sox has no command for: they stay without one.
-const std::vector<std::string> unpaired = {"noise_filter", "silence_part", "pack_work_area", "overwrite_from_buffer",
-                                           "mix_from_buffer", "volume_up_part_in_place"};
+const std::vector<std::string> unpaired = {"noise_filter",          "silence_part",    "pack_work_area",
+                                           "overwrite_from_buffer", "mix_from_buffer", "volume_up_part_in_place",
+                                           "reverse_part_in_place"};
 
 class SoxPairings : public ScratchDirTest {};
 

@@ -66,6 +66,12 @@ void set_up_session() {
 const CrashCase crash_cases[] = {
     {"Volume Up of a part, in place", [] {}, [] { run_command(Control::volume_up); }},
     {"Backwards of the whole, a rebuild", [] { editor.reverse_whole = 1; }, [] { run_command(Control::reverse); }},
+    {"Backwards of a long part of less than half, in place",
+     [] {
+         make_work_area(reference_noise(200000, 8));
+         mark_samples(1000, 91000);
+     },
+     [] { run_command(Control::reverse); }},
     {"Insert of a buffer", [] {}, [] { run_command(Control::insert); }},
     {"Merge, which grows the work area in place", [] { editor.append_buffer = 2; },
      [] { run_command(Control::merge); }},

@@ -24,6 +24,7 @@
 #include "support/directory_contents.h"
 #include "support/disk_audio.h"
 #include "support/disk_faults.h"
+#include "support/edit_checks.h"
 #include "support/work_area.h"
 #include "ui/main_screen_layout.h"
 #include "ui/play_box.h"
@@ -106,6 +107,13 @@ std::vector<Button> buttons() {
         {"Backwards part", press(Control::reverse), none, {work}, {pass}},
         {"Backwards whole", press(Control::reverse), [] { editor.reverse_whole = 1; }, {work}, {pass}},
         {"Backwards short part", press(Control::reverse), [] { set_marks(280, 300); }, {work}, {work, kept}},
+        // Blocks from both ends and a middle, the faulted sample in the first.
+        {"Backwards long part of less than half", press(Control::reverse),
+         [] {
+             make_work_area(ramp(200000));
+             mark_samples(1000, 91000);
+         },
+         {work}, {work, kept}},
         {"Volume Up short part", press(Control::volume_up), [] { set_marks(280, 300); }, {work}, {work, kept}},
         {"Low Filter", press(Control::filter), none, {work}, {pass}},
         {"Read In", press(Control::read_in), none, {work}, {pass}},

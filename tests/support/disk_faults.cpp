@@ -99,15 +99,13 @@ ssize_t cookie_read(void* cookie, char* into, std::size_t count) {
 
 void (*write_step_hook)(const std::string& name) = nullptr;
 
-ssize_t cookie_write(void* cookie, const char* from, std::size_t count) {
+ssize_t faulty_pwrite(int descriptor, const std::string& name, const char* from, std::size_t count, uint64_t at) {
     watch_access();
-    Cookie& c = *static_cast<Cookie*>(cookie);
-    if (write_step_hook != nullptr) write_step_hook(c.name);
+    if (write_step_hook != nullptr) write_step_hook(name);
     std::size_t allowed = count;
     {
         std::lock_guard<std::mutex> lock(guard);
-        const DiskFault* fault = fault_on(c.name, true);
-        const uint64_t at = static_cast<uint64_t>(c.position);
+        const DiskFault* fault = fault_on(name, true);
         if (fault != nullptr && at + count > fault->offset) {
             ++fault_hits;
             if (at >= fault->offset) {
@@ -117,7 +115,12 @@ ssize_t cookie_write(void* cookie, const char* from, std::size_t count) {
             allowed = static_cast<std::size_t>(fault->offset - at);
         }
     }
-    const ssize_t put = pwrite(c.descriptor, from, allowed, c.position);
+    return pwrite(descriptor, from, allowed, static_cast<off_t>(at));
+}
+
+ssize_t cookie_write(void* cookie, const char* from, std::size_t count) {
+    Cookie& c = *static_cast<Cookie*>(cookie);
+    const ssize_t put = faulty_pwrite(c.descriptor, c.name, from, count, static_cast<uint64_t>(c.position));
     if (put > 0) c.position += put;
     return put;
 }
@@ -169,17 +172,22 @@ int faulty_stream_descriptor(std::FILE* file) {
     return found == stream_descriptors.end() ? -1 : found->second;
 }
 
-ssize_t faulty_read_at(int descriptor, uint8_t* into, std::size_t count, uint64_t offset) {
-    std::string name;
-    {
-        std::lock_guard<std::mutex> lock(guard);
-        const auto found = descriptor_names.find(descriptor);
-        if (found != descriptor_names.end()) name = found->second;
-    }
-    return faulty_pread(descriptor, name, reinterpret_cast<char*>(into), count, offset);
+std::string name_of_descriptor(int descriptor) {
+    std::lock_guard<std::mutex> lock(guard);
+    const auto found = descriptor_names.find(descriptor);
+    return found == descriptor_names.end() ? std::string() : found->second;
 }
 
-const StreamHooks faulty_hooks{open_faulty_stream, faulty_stream_descriptor, faulty_read_at};
+ssize_t faulty_read_at(int descriptor, uint8_t* into, std::size_t count, uint64_t offset) {
+    return faulty_pread(descriptor, name_of_descriptor(descriptor), reinterpret_cast<char*>(into), count, offset);
+}
+
+ssize_t faulty_write_at(int descriptor, const uint8_t* bytes, std::size_t count, uint64_t offset) {
+    return faulty_pwrite(descriptor, name_of_descriptor(descriptor), reinterpret_cast<const char*>(bytes), count,
+                         offset);
+}
+
+const StreamHooks faulty_hooks{open_faulty_stream, faulty_stream_descriptor, faulty_read_at, faulty_write_at};
 
 }  // namespace
 

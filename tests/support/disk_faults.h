@@ -1,7 +1,8 @@
 #pragma once
 // A layer between the program and its files that fails chosen reads and
 // writes, as a failing disk would: every stream the disk services open goes
-// through it while faults are set, and so does every positioned read.
+// through it while faults are set, and so does every positioned read and
+// write.
 
 #include <cstdint>
 #include <functional>
