@@ -1,7 +1,6 @@
 #include "edit/level_ops.h"
 
 #include <algorithm>
-#include <array>
 
 #include "core/editor_state.h"
 #include "edit/edit_frame.h"
@@ -17,26 +16,11 @@ constexpr std::size_t fade_block_bytes = 41010;
 // A whole-sample fade covers this many samples at the start or the end.
 constexpr uint32_t fade_span = 5000;
 
-// The change of every byte value at a fade's level, so that a fade is one
-// look-up a sample.
-using SampleTable = std::array<uint8_t, 256>;
-
-template <typename Rule>
-SampleTable table_of(Rule rule) {
-    SampleTable table{};
-    for (int v = 0; v < 256; ++v) table[static_cast<std::size_t>(v)] = rule(static_cast<uint8_t>(v));
-    return table;
-}
-
-SampleTable softened_times(int times) {
-    return table_of([times](uint8_t v) {
-        for (int i = 0; i < times; ++i) v = soften(v, 1);
-        return v;
-    });
-}
-
-void apply_table(uint8_t* samples, uint32_t count, const SampleTable& table) {
-    for (uint32_t i = 0; i < count; ++i) samples[i] = table[samples[i]];
+// A fade's level softens its samples so many times over, each time by one
+// quarter: the block rule, vectorised, run that many times over samples
+// that stay in the cache is cheaper than a look-up a sample.
+void soften_times(uint8_t* samples, uint32_t count, int times) {
+    for (int i = 0; i < times; ++i) soften_block(samples, count, 1);
 }
 
 // The shape of louder, softer, the filter and silence: every sample of the
@@ -52,22 +36,22 @@ Outcome level_pass(SampleRange range, BlockRule rule) {
 }
 
 // The fade counter: each sample adds 1 to it, and the sample that brings it
-// to f or more first steps the level (step_level updates the table) and
-// restarts it at 0. Between steps whole runs of samples share one table.
+// to f or more first steps the level (step_level updates times) and
+// restarts it at 0. Between steps whole runs of samples are softened alike.
 template <typename StepLevel>
 void fade_samples(uint8_t* samples, uint32_t count, uint32_t f, uint32_t& counter, StepLevel step_level,
-                  const SampleTable& table) {
+                  const int& times) {
     uint32_t i = 0;
     while (i < count) {
         if (counter + 1 >= f) {
             counter = 0;
             step_level();
-            samples[i] = table[samples[i]];
+            soften_times(samples + i, 1, times);
             ++i;
             continue;
         }
         const uint32_t run = std::min(count - i, f - 1 - counter);
-        apply_table(samples + i, run, table);
+        soften_times(samples + i, run, times);
         counter += run;
         i += run;
     }
@@ -103,14 +87,14 @@ Outcome fade_in(SampleRange range) {
     const uint32_t n = range.length() - f;
     int level = 5;
     uint32_t counter = 0;
-    SampleTable table = softened_times(level - 1);
+    int times = level - 1;
     return in_place_pass(in_place_change(range.start, n), block.get(), fade_block,
                          [&](uint8_t* samples, uint32_t count) {
                              fade_samples(samples, count, f, counter, [&] {
                                  --level;
                                  if (level < 2) level = 0;
-                                 table = softened_times(std::max(level - 1, 0));
-                             }, table);
+                                 times = std::max(level - 1, 0);
+                             }, times);
                              return true;
                          });
 }
@@ -122,13 +106,13 @@ Outcome fade_out(SampleRange range) {
     const uint32_t n = range.length() - f;
     int level = 1;
     uint32_t counter = 0;
-    SampleTable table = softened_times(level);
+    int times = level;
     return in_place_pass(in_place_change(range.start + f, n), block.get(), fade_block,
                          [&](uint8_t* samples, uint32_t count) {
                              fade_samples(samples, count, f, counter, [&] {
                                  ++level;
-                                 table = softened_times(level);
-                             }, table);
+                                 times = level;
+                             }, times);
                              return true;
                          });
 }
