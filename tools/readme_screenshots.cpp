@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "app/control_table.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "core/editor_state.h"
+#include "edit/history.h"
+#include "edit/session_record.h"
 #include "platform/cp437.h"
 #include "platform/pointer.h"
 #include "platform/pointer_testing.h"
@@ -67,6 +70,8 @@ int main(int argc, char** argv) {
     output_dir = std::filesystem::absolute(argv[2]).string();
     install_hooks();
     set_quit_handler(end_of_script);
+    // As the editor keeps it: the echo's picture shows Undo ready.
+    keep_history(write_session_record);
 
     editor.english = 1;
     draw_main_screen();
@@ -89,7 +94,7 @@ int main(int argc, char** argv) {
     run_script(run_setup_dialog, {{left_button, 440, 114}, {0, 440, 114}}, "setup_dialog.png");
 
     std::vector<PointerPoll> echo;
-    click_box(echo, echo_box);
+    click_box(echo, control_box(Control::echo));
     run_script(main_loop, echo, "echo_on_part.png");
 
     delete_scratch_files();
