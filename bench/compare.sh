@@ -51,7 +51,7 @@ rm -f copy.voc
 
 # The editor's times and its two limits: the benchmark's medians.
 "$root/build-release/bench/tonspindel_bench" --scratch-dir="$work" \
-  --benchmark_filter='BM_(hall|echo|room|volume|noise|silence|fade|speed|pack|reverse|delete|store|overwrite|append|mix)' \
+  --benchmark_filter='BM_(hall|echo|room|volume|noise|silence|fade|speed|pack|reverse|delete|store|overwrite|append|mix|file_system_costs)' \
   --benchmark_repetitions=$runs --benchmark_report_aggregates_only=true --benchmark_format=json >editor.json
 # median BENCHMARK FIELD [HISTORY]: the benchmark's median of a time or
 # counter, without the undo history, or keeping it with HISTORY 1.
@@ -92,14 +92,15 @@ expanded() {
   printf '%s' "$effect"
 }
 
-echo "| Operation | I/O limit | Time ÷ limit | Time ÷ dd copy | With history ÷ without | sox effect | Time ÷ sox |"
-echo "|---|---|---|---|---|---|---|"
+echo "| Operation | I/O limit | Time ÷ limit | Time ÷ dd copy | With history ÷ without | With history ÷ limit | sox effect | Time ÷ sox |"
+echo "|---|---|---|---|---|---|---|---|"
 while IFS='|' read -r -u 3 name benchmark inputs effect; do
   [[ -z $name || $name == \#* ]] && continue
   editor=$(awk -v ms="$(median "$benchmark" real_time)" 'BEGIN { printf "%.6f", ms / 1000 }')
   limits=$(awk -v io="$(median "$benchmark" vs_io)" -v dd="$(median "$benchmark" vs_dd)" \
     -v t="$(median "$benchmark" real_time)" -v h="$(median "$benchmark" real_time 1)" \
-    'BEGIN { printf "%.2f | %.2f | %.2f", io, dd, h / t }')
+    -v hio="$(median "$benchmark" vs_io 1)" \
+    'BEGIN { printf "%.2f | %.2f | %.2f | %.2f", io, dd, h / t, hio }')
   if [[ -n $inputs ]]; then
     effect=$(expanded "$effect" "${lengths[${inputs%% *}]}")
     # shellcheck disable=SC2086
@@ -115,5 +116,11 @@ done 3<"$here/sox_pairings.txt"
 echo
 awk -v l="$(median volume_up io_limit_ms)" -v d="$(median volume_up dd_copy_ms)" -v p="$dd_process" 'BEGIN {
   printf "16 MiB work area: rebuilt at the I/O limit in %.1f ms, copied in process in %.1f ms, by dd bs=40000 in %.1f ms\n", l, d, 1000 * p
+}'
+# The file system's own charges beside the limits.
+fs_cost() { jq -r --arg f "$1" '.benchmarks[] | select(.name == "BM_file_system_costs_median") | .[$f]' editor.json; }
+awk -v w="$(fs_cost write_ms)" -v r="$(fs_cost replace_by_rename_ms)" -v d="$(fs_cost delete_ms)" \
+  -v s="$(fs_cost fdatasync_ms)" 'BEGIN {
+  printf "16 MiB file: written fresh in %.1f ms, renamed over another in %.1f ms, deleted in %.1f ms, put on the disk by fdatasync in %.1f ms\n", w, r, d, s
 }'
 echo "scratch directory: $parent ($(df --output=fstype "$parent" | tail -n 1)), $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
