@@ -31,7 +31,8 @@ target_compile_definitions(tonspindel PRIVATE ${version_definition})
 # script makes a fresh editor each time the page calls createTonspindel, so
 # that the page can start one again after the end. The editor's directory is
 # kept in the browser's storage (kept_files.js, which goes into the script
-# ahead of the rest).
+# ahead of the rest), and a file in memory that is cut back keeps its storage
+# (file_storage.js, likewise).
 set(kept_files_script ${CMAKE_SOURCE_DIR}/src/platform/web/kept_files.js)
 set(file_storage_script ${CMAKE_SOURCE_DIR}/src/platform/web/file_storage.js)
 target_link_options(tonspindel PRIVATE
