@@ -31,11 +31,13 @@ target_compile_definitions(tonspindel PRIVATE ${version_definition})
 # script makes a fresh editor each time the page calls createTonspindel, so
 # that the page can start one again after the end. The editor's directory is
 # kept in the browser's storage (kept_files.js, which goes into the script
-# ahead of the rest).
+# ahead of the rest), and a file in memory that is cut back keeps its storage
+# (file_storage.js, likewise).
 set(kept_files_script ${CMAKE_SOURCE_DIR}/src/platform/web/kept_files.js)
+set(file_storage_script ${CMAKE_SOURCE_DIR}/src/platform/web/file_storage.js)
 target_link_options(tonspindel PRIVATE
   -sASYNCIFY -sINITIAL_MEMORY=67108864 -sFORCE_FILESYSTEM
   -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS,HEAPU8 -sEXIT_RUNTIME=1
   -sMODULARIZE -sEXPORT_NAME=createTonspindel
-  -lidbfs.js --pre-js ${kept_files_script})
-set_property(TARGET tonspindel APPEND PROPERTY LINK_DEPENDS ${kept_files_script})
+  -lidbfs.js "SHELL:--pre-js ${kept_files_script}" "SHELL:--pre-js ${file_storage_script}")
+set_property(TARGET tonspindel APPEND PROPERTY LINK_DEPENDS ${kept_files_script} ${file_storage_script})

@@ -50,6 +50,15 @@ uint8_t combine(uint8_t a, uint8_t b) {
 
 namespace {
 
+// v / 2^shift rounded toward zero, in shifts: a negative v is first raised
+// by 2^shift - 1. Written out, since a compiler that turns a scalar division
+// into these shifts by itself may still divide lane by lane in vector code
+// (clang for WebAssembly does).
+template <int shift>
+inline int16_t toward_zero_shifted(int16_t v) {
+    return static_cast<int16_t>((v + ((v >> 15) & ((1 << shift) - 1))) >> shift);
+}
+
 // The rules of mix_pairs in closed form, as the compiler can work them many
 // at a time in 16-bit lanes: halve(v) = v - (v - 127) / 2,
 // soften(v, q) = v - (v - 127) / 4 * q (division toward zero; for q up to 4
@@ -58,8 +67,8 @@ template <int quarters>
 inline uint8_t mix_pair(uint8_t a, uint8_t b) {
     const auto from_rest_a = static_cast<int16_t>(a - silence_value);
     const auto from_rest_b = static_cast<int16_t>(b - silence_value);
-    const auto x = static_cast<int16_t>(a - from_rest_a / 2);
-    const auto y = static_cast<int16_t>(b - from_rest_b / 4 * quarters);
+    const auto x = static_cast<int16_t>(a - toward_zero_shifted<1>(from_rest_a));
+    const auto y = static_cast<int16_t>(b - toward_zero_shifted<2>(from_rest_b) * quarters);
     const auto mixed = static_cast<int16_t>(2 * x - y);
     return static_cast<uint8_t>(std::clamp<int16_t>(mixed, 0, 255));
 }
@@ -103,7 +112,7 @@ void in_groups(uint8_t* samples, uint32_t count, Rule rule) {
     for (; j < count; ++j) samples[j] = rule(samples[j]);
 }
 
-inline int16_t quarter_steps(uint8_t v) { return static_cast<int16_t>(static_cast<int16_t>(v - silence_value) / 4); }
+inline int16_t quarter_steps(uint8_t v) { return toward_zero_shifted<2>(static_cast<int16_t>(v - silence_value)); }
 
 template <int quarters>
 void louden_at(uint8_t* samples, uint32_t count) {

@@ -329,6 +329,48 @@ const fsBytes = (page, file) =>
     page.evaluate((name) => (Module.FS.analyzePath(name).exists ? Array.from(Module.FS.readFile(name)) : null), file);
 const sameBytes = (bytes, file) => bytes !== null && Buffer.from(bytes).equals(fs.readFileSync(file));
 
+// Changes of a file's length, each followed by the file's bytes: cut
+// shorter by a little and by more than half, made longer again, and written
+// past its end, in the page's memory and on this machine's file system.
+const lengthSteps = [
+    {write: 0, count: 5000},
+    {truncate: 3000},
+    {truncate: 4500},
+    {write: 6000, count: 10},
+    {truncate: 5990},
+    {write: 7000, count: 300},
+    {truncate: 1000},
+    {truncate: 2500},
+    {write: 2400, count: 200},
+];
+// The bytes a step writes: none of them zero, so that a zero is a hole.
+const stepBytes = (step) => Array.from({length: step.count}, (_, i) => 1 + ((step.write + i) % 251));
+
+function lengthStepsOnDisk(file) {
+    const descriptor = fs.openSync(file, "w+");
+    const after = [];
+    for (const step of lengthSteps) {
+        if ("truncate" in step) fs.ftruncateSync(descriptor, step.truncate);
+        else fs.writeSync(descriptor, Buffer.from(stepBytes(step)), 0, step.count, step.write);
+        after.push(Array.from(fs.readFileSync(file)));
+    }
+    fs.closeSync(descriptor);
+    return after;
+}
+
+const lengthStepsInPage = (page, file) =>
+    page.evaluate((name, steps, written) => {
+        const stream = Module.FS.open(name, "w+");
+        const after = steps.map((step, i) => {
+            if ("truncate" in step) Module.FS.ftruncate(stream.fd, step.truncate);
+            else Module.FS.write(stream, new Uint8Array(written[i]), 0, step.count, step.write);
+            return Array.from(Module.FS.readFile(name));
+        });
+        Module.FS.close(stream);
+        Module.FS.unlink(name);
+        return after;
+    }, file, lengthSteps, lengthSteps.map((step) => ("count" in step ? stepBytes(step) : [])));
+
 // What the browser's storage holds of drive B, read from IndexedDB as the
 // browser has it: the names of all its files (key null), or one file's
 // bytes, null where it holds none.
@@ -455,6 +497,14 @@ async function main() {
         // Served as by any static server: no shared memory, one thread.
         check("the editor starts in a page that is not cross-origin isolated",
               await page.evaluate(() => self.crossOriginIsolated === false));
+
+        // A file in the page's memory ends up as on a real file system
+        // after every change of its length, holes reading as zeros.
+        const onDisk = lengthStepsOnDisk(path.join(work, "lengths.bin"));
+        const inPage = await lengthStepsInPage(page, "/tmp/lengths.bin");
+        const firstOff = inPage.findIndex((bytes, i) => JSON.stringify(bytes) !== JSON.stringify(onDisk[i]));
+        check("a file in the page's memory reads as on disk after each change of its length", firstOff < 0,
+              "step " + firstOff + ": " + JSON.stringify(lengthSteps[firstOff]));
 
         // The browser, which accepts gzip, gets each file compressed, and the
         // bytes it unpacks are the file's; a client that names no encoding
