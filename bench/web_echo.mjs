@@ -2,8 +2,10 @@
 // browser build running in headless Chromium: the time from the press on
 // the Echo button to the editor's next wait for input, median of five
 // echoes, each on a freshly loaded file. The redraw after it is timed too.
+// With volume-up, Volume Up over the same view instead (a rebuild of the
+// whole work area in its order, where the Echo writes from the end).
 //
-//   node bench/web_echo.mjs [WEB_DIR]   (default: build-web, as ./web.sh --build makes it)
+//   node bench/web_echo.mjs [WEB_DIR] [echo|volume-up]   (default: build-web, as ./web.sh --build makes it; echo)
 //
 // Needs the browser tests' npm packages (cd tests/web && npm ci).
 
@@ -19,7 +21,9 @@ const source = path.resolve(here, "..");
 const puppeteer = createRequire(path.join(source, "tests/web/package.json"))("puppeteer-core");
 const webDir = path.resolve(process.argv[2] ?? path.join(source, "build-web"));
 const runs = 5;
+const volumeUp = process.argv[3] === "volume-up";
 const echoDelay = 3200;
+const growth = volumeUp ? 0 : echoDelay;
 const samples = 16777213 - echoDelay;  // the echo grows the work area by its delay
 
 const clicks = {
@@ -29,7 +33,7 @@ const clicks = {
     load: {button: "left", x: 420, y: 270},
     mark1: {button: "left", x: 0, y: 100},
     mark2: {button: "right", x: 639, y: 100},
-    echo: {button: "left", x: 52, y: 405},
+    echo: volumeUp ? {button: "left", x: 170, y: 375} : {button: "left", x: 52, y: 405},
     fileLoad: {button: "left", x: 520, y: 428},
 };
 
@@ -135,9 +139,9 @@ async function main() {
             times.push(ended[1] - ended[0] - 10);
         }
         const grown = await page.evaluate(() => Module.FS.stat("/home/web_user/daten.tmp").size);
-        if (grown !== 26 + 6 + samples + echoDelay + 1) throw new Error("the work area did not grow by the echo: " + grown);
+        if (grown !== 26 + 6 + samples + growth + 1) throw new Error("the work area is not as the edit leaves it: " + grown);
         times.sort((a, b) => a - b);
-        console.log("echo over the whole view of " + samples + " samples in the page: " + times.map((t) => t.toFixed(0)).join(", ") +
+        console.log((volumeUp ? "volume up" : "echo") + " over the whole view of " + samples + " samples in the page: " + times.map((t) => t.toFixed(0)).join(", ") +
                     " ms; median " + times[Math.floor(runs / 2)].toFixed(0) + " ms");
     } finally {
         await browser.close();

@@ -26,6 +26,7 @@ Outcome store_part_in_buffer(SampleRange part, int16_t number) {
         if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb"}})) {
             return outcome_of(Ended::failed);
         }
+        give_final_length(target, part.length());
         std::fseek(source, static_cast<long>(work_area_data_offset + part.start), SEEK_SET);
         const bool read = copy_bytes(source, target, part.length(), block.get());
         std::fclose(source);
@@ -55,6 +56,8 @@ Outcome rebuild_with_buffer(int16_t number, uint32_t m1, bool over) {
         }
         const int64_t after = int64_t{editor.sample_count} + work_area_overhead -
                               static_cast<int64_t>(work_area_data_offset + uint64_t{m1} + covered);
+        give_final_length(target, work_area_data_offset + uint64_t{m1} + length +
+                                      (after > 0 ? static_cast<uint64_t>(after) : 1));
         bool read = copy_bytes(work, target, uint64_t{work_area_data_offset} + m1, block.get());
         if (after > 0) std::fseek(work, static_cast<long>(covered), SEEK_CUR);
         read = read && copy_bytes(buffer, target, length, block.get());

@@ -69,10 +69,7 @@ bool delay_rebuilt(uint32_t base, uint32_t w, uint16_t delay, int k, uint8_t* a,
     std::setvbuf(target, nullptr, _IONBF, 0);
     const uint64_t windows_end = work_area_data_offset + uint64_t{base} + w;
     const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(open_file_length(source), 0));
-    // The new file has its whole length before the first write: the windows
-    // come from the end, and the browser's files in memory would otherwise
-    // be copied into larger storage for the last bytes after them.
-    truncate_open_file(target, static_cast<int64_t>(size));
+    give_final_length(target, size);
     bool read = copy_bytes(source, target, work_area_data_offset + uint64_t{base} + delay, a, window_samples) &&
                 delay_windows(source, target, base, w, delay, k, a, b);
     if (read && size > windows_end) {

@@ -111,6 +111,7 @@ bool rebuilt_pass(uint32_t start, uint32_t length, uint8_t* block, uint32_t bloc
     std::FILE* source = nullptr;
     std::FILE* target = nullptr;
     if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb"}})) return false;
+    give_final_length(target, static_cast<uint64_t>(std::max<int64_t>(open_file_length(source), 0)));
     bool read = copy_bytes(source, target, work_area_data_offset + uint64_t{start}, block, block_size);
     uint32_t remaining = length;
     while (read && remaining > 0) {
@@ -181,6 +182,10 @@ bool pad_with_silence(uint32_t k) {
     if (!finish_grown_work_area(file, static_cast<uint64_t>(std::max<int64_t>(old_size, 0)))) return false;
     seal_work_area(work_area_file);
     return true;
+}
+
+void give_final_length(std::FILE* new_file, uint64_t length) {
+    truncate_open_file(new_file, static_cast<int64_t>(length));
 }
 
 bool replace_work_area(std::FILE* new_file, const char* name, bool read) {

@@ -98,6 +98,13 @@ Outcome in_place_pass(const WorkAreaChange& change, uint8_t* block, uint32_t blo
 // message_disk_full and the work area as it was, when the disk filled.
 bool pad_with_silence(uint32_t k);
 
+// A rebuild's new file is given its whole length before the first write.
+// The browser's files in memory otherwise grow an eighth at a time, each
+// time copied whole into larger storage, or, written from the end, are
+// copied for the last bytes; no file system reserves room for it, so a full
+// disk still fails the writes.
+void give_final_length(std::FILE* new_file, uint64_t length);
+
 // The end of a rebuild pass that wrote the new work area through new_file
 // under this name: the file is finished, and when it is complete and its
 // sources were read (read) it takes the place of "daten.tmp" by one rename

@@ -114,6 +114,7 @@ bool reverse_through_pass_file(const SampleRange& range, uint8_t* block) {
     std::FILE* source = nullptr;
     std::FILE* target = nullptr;
     if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb"}})) return false;
+    give_final_length(target, work_area_data_offset + uint64_t{editor.sample_count} + 1);
     bool read = copy_bytes(source, target, uint64_t{work_area_data_offset} + range.start, block);
     uint32_t left = range.length();
     while (read && left > reverse_samples_per_block) {
@@ -162,6 +163,7 @@ Outcome delete_part(SampleRange part) {
         if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb"}})) {
             return outcome_of(Ended::failed);
         }
+        give_final_length(target, work_area_data_offset + uint64_t{editor.sample_count} - part.length() + 1);
         bool read = copy_bytes(source, target, uint64_t{work_area_data_offset} + part.start, block.get());
         std::fseek(source, static_cast<long>(part.length()), SEEK_CUR);
         read = read && copy_bytes(source, target, uint64_t{editor.sample_count} - part.end, block.get());
