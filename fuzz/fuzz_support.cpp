@@ -7,6 +7,7 @@
 
 #include "core/editor_state.h"
 #include "platform/disk.h"
+#include "sound/scratch_store.h"
 
 namespace fs = std::filesystem;
 
@@ -41,4 +42,22 @@ void check_work_area_or_abort() {
     const uint32_t length = uint32_t{head[27]} | uint32_t{head[28]} << 8 | uint32_t{head[29]} << 16;
     if (head[26] != 1 || terminator != 0) std::abort();
     if (static_cast<long>(length) != size - 31 || static_cast<long>(editor.sample_count) != size - 33) std::abort();
+}
+
+void start_fuzz_load(const uint8_t* data, std::size_t size) {
+    editor = EditorState{};
+    editor.file_path = write_fuzz_input(data, size);
+    editor.file_name = "input";
+    delete_scratch_file(work_area_file);
+    delete_scratch_file(header_file);
+}
+
+void check_load_or_abort(bool loaded) {
+    if (loaded) {
+        check_work_area_or_abort();
+    } else if (editor.message_code == message_none || file_length("daten.tmp") >= 0) {
+        std::abort();
+    }
+    // The new work area and header were written under other names.
+    if (file_length("netad.tmp") >= 0 || file_length("fpok.tmp") >= 0) std::abort();
 }
