@@ -120,12 +120,14 @@ bool convert_into_work_area(FrameSource& source, double in_rate, uint8_t time_co
     return install_loaded_files(header, data);
 }
 
-// The mean of each frame's channels.
+// The mean of each frame's channels. A frame with a value that is no number
+// (a damaged float file) is silence, before the resampler's filter would
+// spread it over its neighbours.
 void average_channels(const float* interleaved, std::size_t frames, int channels, float* mono) {
     for (std::size_t frame = 0; frame < frames; ++frame) {
         float sum = 0.0f;
         for (int channel = 0; channel < channels; ++channel) sum += interleaved[frame * channels + channel];
-        mono[frame] = sum / static_cast<float>(channels);
+        mono[frame] = std::isnan(sum) ? 0.0f : sum / static_cast<float>(channels);
     }
 }
 

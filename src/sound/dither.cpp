@@ -20,6 +20,8 @@ float next_uniform(uint32_t& state) {
 // distortion that follows the signal.
 uint8_t dithered_sample(float value, Dither& dither) {
     const float noise = next_uniform(dither.state) - next_uniform(dither.state);
-    const float level = std::floor(value * 128.0f + 128.0f + noise + 0.5f);
+    // A value that is no number (a damaged float file) is silence.
+    const float sound = std::isnan(value) ? 0.0f : value;
+    const float level = std::floor(sound * 128.0f + 128.0f + noise + 0.5f);
     return static_cast<uint8_t>(std::clamp(level, 0.0f, 255.0f));
 }

@@ -17,6 +17,7 @@
 #include "sound/saving.h"
 #include "sound/scratch_store.h"
 #include "sound/voice_format.h"
+#include "sound/wav_format.h"
 #include "support/disk_faults.h"
 #include "support/scratch_dir.h"
 #include "support/signal_checks.h"
@@ -236,6 +237,29 @@ TEST_F(ConvertingTest, TheProgressTextSaysWhenAFileConverts) {
         EXPECT_EQ(progress_shown, c.shown);
     }
     set_screen_hooks({});
+}
+
+// A float take whose values are no numbers (a damaged file) loads as
+// silence, with the dither's one step either way, and so does the part of
+// a take around them; infinities are held to the ends of the scale.
+TEST_F(ConvertingTest, ValuesThatAreNoNumbersLoadAsSilence) {
+    const float nan = std::nanf("");
+    const float inf = HUGE_VALF;
+    std::vector<float> frames(20000, nan);
+    for (std::size_t i = 10000; i < 20000; ++i) frames[i] = i % 2 == 0 ? inf : -inf;
+    std::FILE* file = std::fopen("broken.wav", "wb");
+    ASSERT_NE(file, nullptr);
+    write_wav_header(file, frames.size(), 11111, WavSamples::float_32);
+    std::fwrite(frames.data(), sizeof(float), frames.size(), file);
+    std::fclose(file);
+    editor.sample_rate = 0;
+    ASSERT_TRUE(load("broken.wav")) << int{editor.message_code};
+    const std::vector<uint8_t> samples = work_area_samples();
+    ASSERT_EQ(samples.size(), frames.size());
+    for (std::size_t i = 0; i < 9000; ++i) {
+        ASSERT_GE(samples[i], 127) << i;
+        ASSERT_LE(samples[i], 129) << i;
+    }
 }
 
 // Reads that come in short pieces are no fault: each take loads as it does
