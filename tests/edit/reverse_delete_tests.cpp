@@ -97,7 +97,7 @@ TEST_F(ReverseDelete, AWholeOf100000IsWrittenFromTheEndBlockByBlock) {
     expect_whole_view_shown();
 }
 
-TEST_F(ReverseDelete, LargePartsAreReversedThroughThePassFile) {
+TEST_F(ReverseDelete, LargePartsAreReversedAndLeaveNoPassFile) {
     struct Case {
         uint32_t m1;
         uint32_t m2;
