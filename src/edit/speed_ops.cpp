@@ -92,11 +92,11 @@ void repeat_samples(const uint8_t* in, uint8_t* out, uint32_t written, uint32_t 
 
 // The frame both speed changes share: the header and the samples before the
 // part are copied, the part is treated, the rest is copied up to the
-// terminator, and the new file replaces the work area. False when the disk
-// had no room for it or the work area could not be read; treat_part says
-// whether it could read the part.
+// terminator, and the new file, of new_count samples, replaces the work
+// area. False when the disk had no room for it or the work area could not
+// be read; treat_part says whether it could read the part.
 template <typename TreatPart>
-bool rebuild_around_part(const SampleRange& part, uint8_t* copy_block, TreatPart treat_part,
+bool rebuild_around_part(const SampleRange& part, int64_t new_count, uint8_t* copy_block, TreatPart treat_part,
                          std::optional<uint8_t> new_time_constant = std::nullopt) {
     HeapBlock source_buffer = take_block(speed_file_buffer);
     HeapBlock target_buffer = take_block(speed_file_buffer);
@@ -105,6 +105,7 @@ bool rebuild_around_part(const SampleRange& part, uint8_t* copy_block, TreatPart
     if (!open_scratch_files({{&source, work_area_file, "rb"}, {&target, pass_file, "wb+"}})) return false;
     std::setvbuf(source, reinterpret_cast<char*>(source_buffer.get()), _IOFBF, speed_file_buffer);
     std::setvbuf(target, reinterpret_cast<char*>(target_buffer.get()), _IOFBF, speed_file_buffer);
+    give_final_length(target, work_area_data_offset + static_cast<uint64_t>(new_count) + 1);
     bool read = copy_bytes(source, target, uint64_t{work_area_data_offset} + part.start, copy_block, speed_copy_piece);
     read = read && treat_part(source, target, part.length());
     read = read && copy_bytes(source, target, uint64_t{editor.sample_count} - part.end + 1, copy_block, speed_copy_piece);
@@ -129,13 +130,24 @@ int64_t slowed_sample_count(uint32_t r, uint32_t n) {
     return count;
 }
 
+// The sample count after the part of r samples is sped up at interval n.
+int64_t sped_up_sample_count(uint32_t r, uint32_t n) {
+    int64_t count = int64_t{editor.sample_count} - r;
+    const uint32_t full_blocks = r > 0 ? (r - 1) / speed_up_samples : 0;
+    const uint32_t last = r - full_blocks * speed_up_samples;
+    count += int64_t{full_blocks} * speed_up_written(speed_up_samples, n, false);
+    if (last > 0) count += speed_up_written(last, n, true);
+    return count;
+}
+
 // The rebuild of a new_work_area change that speeds the part up, with a new
 // time constant in its header where one is given.
 Outcome sped_up(const SampleRange& part, int16_t interval, std::optional<uint8_t> new_time_constant = std::nullopt) {
     const uint32_t n = static_cast<uint32_t>(interval);
     HeapBlock in = take_block(speed_up_samples + block_slack);
     HeapBlock out = take_block(speed_up_samples + block_slack - speed_up_samples / n);
-    return pass_outcome(rebuild_around_part(part, in.get(), [&](std::FILE* source, std::FILE* target, uint32_t remaining) {
+    const int64_t new_count = sped_up_sample_count(part.length(), n);
+    return pass_outcome(rebuild_around_part(part, new_count, in.get(), [&](std::FILE* source, std::FILE* target, uint32_t remaining) {
         while (remaining > speed_up_samples) {
             if (!read_exactly(source, in.get(), speed_up_samples)) return false;
             const uint32_t written = speed_up_written(speed_up_samples, n, false);
@@ -166,7 +178,7 @@ Outcome speed_down_part(SampleRange part, int16_t interval) {
     return change_work_area(new_work_area_change(), [&] {
         HeapBlock in = take_block(speed_down_samples + block_slack);
         HeapBlock out = take_block(2 * speed_down_samples + block_slack);
-        return pass_outcome(rebuild_around_part(part, out.get(), [&](std::FILE* source, std::FILE* target, uint32_t remaining) {
+        return pass_outcome(rebuild_around_part(part, new_count, out.get(), [&](std::FILE* source, std::FILE* target, uint32_t remaining) {
             while (remaining > speed_down_samples) {
                 if (!read_exactly(source, in.get(), speed_down_samples)) return false;
                 const uint32_t written = speed_down_written(speed_down_samples, n);
