@@ -13,7 +13,7 @@ namespace {
 
 void after_step(bool stepped) {
     if (stepped) {
-        note_change();
+        note_step_walked();
         show_whole_sample();
     }
     show_history_fields();

@@ -2,6 +2,7 @@
 
 #include "app/commands.h"
 #include "core/editor_state.h"
+#include "edit/history.h"
 #include "platform/quit.h"
 #include "ui/question_box.h"
 #include "ui/readouts.h"
@@ -9,6 +10,13 @@
 void note_change() {
     if (editor.message_code != message_none || editor.work_area_changed) return;
     editor.work_area_changed = true;
+    draw_name_field();
+}
+
+void note_step_walked() {
+    const bool changed = !at_saved_work_area();
+    if (changed == editor.work_area_changed) return;
+    editor.work_area_changed = changed;
     draw_name_field();
 }
 

@@ -7,6 +7,9 @@
 // After an edit's command wrote the work area: unless it ended with a message
 // code, the work area has changed.
 void note_change();
+// After an undo or a redo: the work area holds changes unless it is back to
+// what the last load or File Save read or wrote.
+void note_step_walked();
 // The work area has changes that File Save has not written.
 bool changes_unsaved();
 // True when the changes may go: there are none, or the user chose to save

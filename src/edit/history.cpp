@@ -69,7 +69,16 @@ void drop_steps_from(std::size_t first) {
     history.steps.resize(first);
 }
 
+// While the work area holds no unsaved change, the cursor stands for the file
+// on disk; taken before every step that is made or walked.
+void note_saved_position() {
+    if (!editor.work_area_changed) history.saved = history.cursor;
+}
+
 void add_step(const HistoryStep& step) {
+    note_saved_position();
+    // The saved work area lay among the steps that could have been redone.
+    if (history.saved != no_saved_position && history.saved > history.cursor) history.saved = no_saved_position;
     drop_steps_from(history.cursor);
     history.steps.push_back(step);
     history.cursor = history.steps.size();
@@ -220,8 +229,18 @@ bool history_kept() { return write_session_record != nullptr; }
 bool undo_available() { return history.cursor > 0; }
 bool redo_available() { return history.cursor < history.steps.size(); }
 
+bool at_saved_work_area() {
+    if (history.saved == no_saved_position) return false;
+    const std::size_t from = std::min(history.cursor, history.saved);
+    const std::size_t to = std::max(history.cursor, history.saved);
+    return std::all_of(history.steps.begin() + static_cast<std::ptrdiff_t>(from),
+                       history.steps.begin() + static_cast<std::ptrdiff_t>(to),
+                       [](const HistoryStep& step) { return step.kind == StepKind::buffer; });
+}
+
 bool undo_step() {
     if (!undo_available()) return false;
+    note_saved_position();
     if (!exchange(history.steps[history.cursor - 1], true)) return false;
     --history.cursor;
     settle();
@@ -230,6 +249,7 @@ bool undo_step() {
 
 bool redo_step() {
     if (!redo_available()) return false;
+    note_saved_position();
     if (!exchange(history.steps[history.cursor], false)) return false;
     ++history.cursor;
     settle();
@@ -245,6 +265,15 @@ void clear_history() {
 bool drop_oldest_step() {
     if (history.steps.empty()) return false;
     const std::size_t dropped = oldest_step();
+    // The saved work area was the one before the oldest step, or after the
+    // farthest one that could be redone: no position reaches it now.
+    const bool undoable = history.cursor > 0;
+    const std::size_t lost = undoable ? 0 : history.steps.size();
+    if (history.saved == lost) {
+        history.saved = no_saved_position;
+    } else if (undoable && history.saved != no_saved_position) {
+        --history.saved;
+    }
     delete_scratch_file(undo_file_name(history.steps[dropped].file));
     history.steps.erase(history.steps.begin() + static_cast<std::ptrdiff_t>(dropped));
     if (history.cursor > 0) --history.cursor;

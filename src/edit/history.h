@@ -49,10 +49,17 @@ struct PendingStep {
     bool range_kept = false;
 };
 
+// No cursor position stands for the file on disk any more.
+inline constexpr std::size_t no_saved_position = static_cast<std::size_t>(-1);
+
 struct History {
     std::vector<HistoryStep> steps;
     std::size_t cursor = 0;  // steps[0, cursor) can be undone, [cursor, size) redone
     PendingStep pending;
+    // The cursor position whose work area the last load or File Save read
+    // or wrote: taken while the work area holds no unsaved change, as a step
+    // is made or the cursor moves, and kept in step as steps go.
+    std::size_t saved = no_saved_position;
 };
 
 extern History history;
@@ -67,6 +74,9 @@ bool history_kept();
 
 bool undo_available();
 bool redo_available();
+// The work area is the one the last load or File Save read or wrote: the
+// cursor stands where it did then, or only buffers' steps lie between.
+bool at_saved_work_area();
 
 // Takes back the last step, or does the next one again: the work area or
 // the buffer, the rate and time constant come back byte for byte. False,

@@ -11,8 +11,11 @@
 
 #include "app/commands.h"
 #include "app/control_table.h"
+#include "app/history_commands.h"
 #include "app/loop_state.h"
 #include "core/editor_state.h"
+#include "edit/history.h"
+#include "edit/session_record.h"
 #include "platform/cp437.h"
 #include "platform/disk_testing.h"
 #include "platform/graphics.h"
@@ -155,6 +158,47 @@ TEST_F(UnsavedChangesTest, ALoadClearsTheMarkAndARefusedOneKeepsIt) {
     EXPECT_FALSE(editor.work_area_changed);
     EXPECT_EQ(editor.file_name, "other.voc");
     EXPECT_FALSE(glyph_drawn_in_cell(9)) << "other.voc and no asterisk";
+}
+
+// Undo and redo walk the mark with the work area: back where the last load
+// or File Save left it, there is nothing to save, whatever buffers changed
+// on the way; a new edit after undoing past a save leaves no way back to
+// the saved work area.
+TEST_F(UnsavedChangesTest, UndoingBackToTheSavedWorkAreaTakesTheMarkAway) {
+    keep_history(write_session_record);
+    enter();
+    const auto marked = [] { return editor.work_area_changed && asterisk_shown(); };
+    const auto unmarked = [] { return !editor.work_area_changed && !asterisk_shown(); };
+
+    run_command(Control::volume_up);
+    ASSERT_TRUE(marked());
+    undo_command();
+    EXPECT_TRUE(unmarked()) << "back to the loaded work area";
+    redo_command();
+    EXPECT_TRUE(marked());
+
+    // Saved after the volume: the loaded work area is now the changed one.
+    EXPECT_FALSE(run_main_loop(click_box(control_box(Control::save))));
+    ASSERT_TRUE(unmarked());
+    run_command(Control::read_in);  // a buffer's step between
+    run_command(Control::fade_in);
+    ASSERT_TRUE(marked());
+    undo_command();
+    EXPECT_TRUE(unmarked()) << "only a buffer's step from the saved work area";
+    undo_command();
+    EXPECT_TRUE(unmarked()) << "the buffer's step undone";
+    undo_command();
+    EXPECT_TRUE(marked()) << "before the saved volume";
+    redo_command();
+    EXPECT_TRUE(unmarked());
+
+    // The saved work area among the steps a new edit drops.
+    undo_command();
+    run_command(Control::volume_down);
+    EXPECT_TRUE(marked());
+    undo_command();
+    EXPECT_TRUE(marked()) << "the saved work area cannot come back";
+    keep_history(nullptr);
 }
 
 // A name that fills the field gives its last glyph to the asterisk, which

@@ -171,6 +171,32 @@ TEST_F(HistoryTest, ANewEditAfterAnUndoDropsWhatCouldBeRedone) {
     EXPECT_EQ(files, 2);
 }
 
+// The position of the saved work area is taken while nothing is unsaved and
+// follows the steps as the oldest go; it is lost with the step before it.
+TEST_F(HistoryTest, TheSavedWorkAreaFollowsTheStepsAsTheOldestGo) {
+    // The edit (0 to 2) before which the work area was saved, and the cursor
+    // that stands for it once the oldest step has gone (-1: none).
+    const std::pair<int, int> cases[] = {{0, -1}, {1, 0}, {2, 1}};
+    for (const auto& [saved_before, position] : cases) {
+        SCOPED_TRACE(saved_before);
+        set_up(20000, 1000, 5000);
+        clear_history();
+        for (int edit = 0; edit < 3; ++edit) {
+            editor.work_area_changed = edit != saved_before;
+            run_command(Control::volume_down);
+        }
+        editor.work_area_changed = true;
+        ASSERT_TRUE(drop_oldest_step());
+        int found = -1;
+        for (;;) {
+            if (at_saved_work_area()) found = static_cast<int>(history.cursor);
+            if (!undo_available()) break;
+            ASSERT_TRUE(undo_step());
+        }
+        EXPECT_EQ(found, position);
+    }
+}
+
 TEST_F(HistoryTest, ARefusedEditLeavesNoStep) {
     set_up(20000, 1000, 5000);
     editor.insert_buffer = 77;  // no such buffer
