@@ -9,12 +9,12 @@
 //
 // Needs the browser tests' npm packages (cd tests/web && npm ci).
 
-import fs from "node:fs";
 import {createRequire} from "node:module";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
 
 import {serve} from "../web/serve.mjs";
+import {chromiumOnPath, waiter} from "../tests/web/headless_chromium.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const source = path.resolve(here, "..");
@@ -37,23 +37,7 @@ const clicks = {
     fileLoad: {button: "left", x: 520, y: 428},
 };
 
-function chromiumOnPath() {
-    for (const dir of (process.env.PATH ?? "").split(":")) {
-        const candidate = path.join(dir, "chromium");
-        if (fs.existsSync(candidate)) return candidate;
-    }
-    throw new Error("chromium is not on the PATH");
-}
-
-async function waitFor(what, condition) {
-    const end = Date.now() + 120000;
-    for (;;) {
-        const result = await condition();
-        if (result) return result;
-        if (Date.now() > end) throw new Error("timed out waiting for " + what);
-        await new Promise((resolve) => setTimeout(resolve, 20));
-    }
-}
+const waitFor = waiter(120000);
 
 async function click(page, {button, x, y}) {
     const box = await page.evaluate(() => {

@@ -36,7 +36,7 @@ Outcome level_pass(SampleRange range, BlockRule rule) {
 }
 
 // The fade counter: each sample adds 1 to it, and the sample that brings it
-// to f or more first steps the level (step_level updates times) and
+// to f or more first steps the level (step_level changes times) and
 // restarts it at 0. Between steps whole runs of samples are softened alike.
 template <typename StepLevel>
 void fade_samples(uint8_t* samples, uint32_t count, uint32_t f, uint32_t& counter, StepLevel step_level,
@@ -85,16 +85,12 @@ Outcome fade_in(SampleRange range) {
     const uint32_t f = range.length() / 6;
     // The last sixth of the range is never visited.
     const uint32_t n = range.length() - f;
-    int level = 5;
+    // Softened four times over at first, one time less at each step.
+    int times = 4;
     uint32_t counter = 0;
-    int times = level - 1;
     return in_place_pass(in_place_change(range.start, n), block.get(), fade_block,
                          [&](uint8_t* samples, uint32_t count) {
-                             fade_samples(samples, count, f, counter, [&] {
-                                 --level;
-                                 if (level < 2) level = 0;
-                                 times = std::max(level - 1, 0);
-                             }, times);
+                             fade_samples(samples, count, f, counter, [&] { times = std::max(times - 1, 0); }, times);
                              return true;
                          });
 }
@@ -104,15 +100,12 @@ Outcome fade_out(SampleRange range) {
     const uint32_t f = range.length() / 6;
     // The first sixth of the range is skipped.
     const uint32_t n = range.length() - f;
-    int level = 1;
+    // Softened once at first, one time more at each step.
+    int times = 1;
     uint32_t counter = 0;
-    int times = level;
     return in_place_pass(in_place_change(range.start + f, n), block.get(), fade_block,
                          [&](uint8_t* samples, uint32_t count) {
-                             fade_samples(samples, count, f, counter, [&] {
-                                 ++level;
-                                 times = level;
-                             }, times);
+                             fade_samples(samples, count, f, counter, [&] { ++times; }, times);
                              return true;
                          });
 }

@@ -120,24 +120,27 @@ bool rebuild_around_part(const SampleRange& part, int64_t new_count, uint8_t* co
     return replace_work_area(target, pass_file, read);
 }
 
+// The sample count once a part of r samples is treated in blocks of block
+// samples, as the passes below read it: full blocks while more than one
+// block is left, then the last, each giving written(count, last_block).
+template <typename Written>
+int64_t treated_sample_count(uint32_t r, uint32_t block, Written written) {
+    const uint32_t full_blocks = r > 0 ? (r - 1) / block : 0;
+    const uint32_t last = r - full_blocks * block;
+    int64_t count = int64_t{editor.sample_count} - r + int64_t{full_blocks} * written(block, false);
+    if (last > 0) count += written(last, true);
+    return count;
+}
+
 // The sample count after speed_down_part(n) on a part of r samples.
 int64_t slowed_sample_count(uint32_t r, uint32_t n) {
-    int64_t count = editor.sample_count;
-    const uint32_t full_blocks = r > 0 ? (r - 1) / speed_down_samples : 0;
-    const uint32_t last = r - full_blocks * speed_down_samples;
-    count += int64_t{full_blocks} * (speed_down_written(speed_down_samples, n) - int64_t{speed_down_samples});
-    if (last > 0) count += int64_t{speed_down_written(last, n)} - last;
-    return count;
+    return treated_sample_count(r, speed_down_samples, [n](uint32_t count, bool) { return speed_down_written(count, n); });
 }
 
 // The sample count after the part of r samples is sped up at interval n.
 int64_t sped_up_sample_count(uint32_t r, uint32_t n) {
-    int64_t count = int64_t{editor.sample_count} - r;
-    const uint32_t full_blocks = r > 0 ? (r - 1) / speed_up_samples : 0;
-    const uint32_t last = r - full_blocks * speed_up_samples;
-    count += int64_t{full_blocks} * speed_up_written(speed_up_samples, n, false);
-    if (last > 0) count += speed_up_written(last, n, true);
-    return count;
+    return treated_sample_count(r, speed_up_samples,
+                                [n](uint32_t count, bool last_block) { return speed_up_written(count, n, last_block); });
 }
 
 // The rebuild of a new_work_area change that speeds the part up, with a new

@@ -200,6 +200,11 @@ bool write_open_file_at(std::FILE* file, uint64_t offset, const uint8_t* bytes, 
     return true;
 }
 
+bool close_written_file(std::FILE* file) {
+    const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
+    return std::fclose(file) == 0 && written;
+}
+
 bool truncate_file(const std::string& path, int64_t length) {
     return truncate(path.c_str(), static_cast<off_t>(length)) == 0;
 }

@@ -54,6 +54,9 @@ void close_directory(int directory);
 // Open a regular file for reading, following symbolic links as a user's
 // file may; nullptr when it cannot be had or is anything else.
 std::FILE* open_file(const std::string& path);
+// Flushes and closes a stream that was written: false when any write to it
+// failed (its error flag is sticky) or the flush or the close did.
+bool close_written_file(std::FILE* file);
 // Open a regular file in the directory with a stdio mode ("rb", "rb+", "wb",
 // "wb+", "r"); nullptr when it cannot be had or is anything else (a
 // directory, a pipe, a device, a symbolic link). A mode that writes makes the

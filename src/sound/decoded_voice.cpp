@@ -56,8 +56,7 @@ std::string write_decoded_voice_file(const std::string& directory, const std::st
     };
     write_voice_header(file, standard_voice_header());
     bool written = write_sound_blocks(samples, file, frames, time_constant, block.get());
-    written = std::fflush(file) == 0 && std::ferror(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
+    written = close_written_file(file) && written;
     if (!written) delete_file_at(handle, name);
     close_directory(handle);
     return written ? name : std::string{};
@@ -85,8 +84,7 @@ bool write_voice_as_wave(const std::string& directory, const std::string& voice_
             }
             return left == 0 && !read_failed;
         });
-        written = std::fflush(wave) == 0 && std::ferror(wave) == 0 && written;
-        written = std::fclose(wave) == 0 && written;
+        written = close_written_file(wave) && written;
         if (!written) delete_file_at(handle, wave_name);
     }
     if (voice != nullptr) std::fclose(voice);

@@ -237,11 +237,7 @@ bool read_exactly(std::FILE* file, uint8_t* into, std::size_t count) {
 void work_files_unreadable() { editor.message_code = message_work_files_unreadable; }
 
 bool finish_written_file(std::FILE* file) {
-    bool written = file != nullptr;
-    if (file != nullptr) {
-        written = std::fflush(file) == 0 && std::ferror(file) == 0;
-        written = std::fclose(file) == 0 && written;
-    }
+    const bool written = file != nullptr && close_written_file(file);
     if (!written) editor.message_code = message_disk_full;
     return written;
 }

@@ -18,6 +18,7 @@ import {fileURLToPath} from "node:url";
 import puppeteer from "puppeteer-core";
 
 import {serve} from "../../web/serve.mjs";
+import {chromiumOnPath, waiter} from "./headless_chromium.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const source = path.resolve(here, "../..");
@@ -87,23 +88,7 @@ const updateGolden = process.env.TONSPINDEL_UPDATE_GOLDEN === "1";
 
 const home = "/home/web_user";
 
-function chromiumOnPath() {
-    for (const dir of (process.env.PATH ?? "").split(":")) {
-        const candidate = path.join(dir, "chromium");
-        if (fs.existsSync(candidate)) return candidate;
-    }
-    throw new Error("chromium is not on the PATH");
-}
-
-async function waitFor(what, condition) {
-    const end = Date.now() + deadlineMs;
-    for (;;) {
-        const result = await condition();
-        if (result) return result;
-        if (Date.now() > end) throw new Error("timed out waiting for " + what);
-        await new Promise((resolve) => setTimeout(resolve, 20));
-    }
-}
+const waitFor = waiter(deadlineMs);
 
 // The condition's answer once it holds, false when it never does: for a
 // check that reports the failure itself.

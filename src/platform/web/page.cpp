@@ -27,6 +27,8 @@ std::string page_name;
 std::string written_name;
 std::string message;
 
+std::string incoming_path(const char* name) { return std::string(incoming_directory) + "/" + name; }
+
 // The frames of the sound the page holds decoded, handed on in pieces.
 EM_JS(int, take_page_frames_js, (float* into, int most), {
     const frames = Module.pageFrames;
@@ -59,14 +61,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_write_decoded(int rate_hz, int f
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* web_incoming_voice() {
-    static const std::string path = std::string(incoming_directory) + "/" + incoming_voice;
+    static const std::string path = incoming_path(incoming_voice);
     return path.c_str();
 }
 
 // The path of the WAVE file the incoming voice file's frames were written
 // to, "" for a voice file that is taken as it is.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* web_wave_of_incoming_voice() {
-    static const std::string path = std::string(incoming_directory) + "/" + incoming_wave;
+    static const std::string path = incoming_path(incoming_wave);
     return decoded_sound_hooks().voice_as_wave(incoming_directory, incoming_voice, incoming_wave) ? path.c_str() : "";
 }
 
@@ -82,13 +84,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE bool* web_unsaved_changes() { return &editor.wor
 namespace {
 
 // Files from the "Open files…" control or dropped on the page go into drive
-// B. Voice files the editor loads as they are (plain) are written there under
-// their own names; those of other kinds of sound (decoded), and voice files
-// of stereo or newer blocks (whose frames the editor hands the page as a
-// WAVE file), are decoded with the browser's own decoder at the editor's
-// rate, averaged to mono, and written there as voice files by the editor. Files of any other name are
-// left out, so that nothing lands on a scratch file of the editor in that
-// directory; the page says which were left and which could not be decoded.
+// B. Voice files the editor loads as they are (plain) are written there
+// under their own names; those of other kinds of sound (decoded), and voice
+// files of stereo or newer blocks (whose frames the editor hands the page
+// as a WAVE file), are decoded with the browser's own decoder at the
+// editor's rate, averaged to mono, and written there as voice files by the
+// editor. Files of any other name are left out, so that nothing lands on a
+// scratch file of the editor in that directory; the page says which were
+// left and which could not be decoded.
 // While the work area holds changes that no File Save has written, leaving
 // the page (a reload, the tab closed) asks first, with the browser's own
 // question. The page ends the listening when the editor has ended
@@ -137,17 +140,17 @@ EM_JS(void, listen_to_page, (const char* directory_utf8, const char* plain_utf8,
         Module.pageFrames = null;
         return written === "" ? file_name + ": " + said(not_written) : "";
     };
-    // The voice file's bytes as they go into drive B, or the WAVE file of its
-    // frames when it is of a kind the editor loads only converted.
-    const voice_or_wave = (bytes) => {
+    // The WAVE file of a voice file's frames when it is of a kind the editor
+    // loads only converted, else null.
+    const wave_of_voice = (bytes) => {
         const incoming = UTF8ToString(_web_incoming_voice());
         FS.writeFile(incoming, bytes);
         const wave = UTF8ToString(_web_wave_of_incoming_voice());
         FS.unlink(incoming);
-        if (wave === "") return {voice: bytes};
+        if (wave === "") return null;
         const frames = FS.readFile(wave);
         FS.unlink(wave);
-        return {wave: frames};
+        return frames;
     };
     const put = (files) => {
         const left = [];
@@ -158,9 +161,10 @@ EM_JS(void, listen_to_page, (const char* directory_utf8, const char* plain_utf8,
                 left.push(file.name);
             } else if (ends_in(file.name, plain)) {
                 decoding.push(file.arrayBuffer().then((bytes) => {
-                    const taken = voice_or_wave(new Uint8Array(bytes));
-                    if (taken.wave) return decode(file.name, taken.wave.buffer);
-                    FS.writeFile(directory + "/" + file.name, taken.voice);
+                    const voice = new Uint8Array(bytes);
+                    const wave = wave_of_voice(voice);
+                    if (wave !== null) return decode(file.name, wave.buffer);
+                    FS.writeFile(directory + "/" + file.name, voice);
                     return "";
                 }));
             } else {
